@@ -1,0 +1,20 @@
+#pragma once
+// The console-variable system as library code sees it: lookups by name.
+
+#include <cstdint>
+
+class nuCVar;
+
+class nuCVarSystem {
+public:
+    virtual ~nuCVarSystem() = default;
+
+    // The console variable with this name, or null.
+    virtual nuCVar* Find(const char* name) = 0;
+    // The value as text; "" when there is no such variable.
+    virtual const char* GetCVarString(const char* name) const = 0;
+    // The value as a bool; false when there is no such variable.
+    virtual bool GetCVarBool(const char* name) const = 0;
+    // The value as an integer; 0 when there is no such variable.
+    virtual int32_t GetCVarInteger(const char* name) const = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The engine's common object as library code sees it: printing, warnings and the two
+// error paths. The client implements it; each module borrows the client's pointer.
+
+#include <cstdarg>
+#include <cstring>
+#include <exception>
+
+#include "corelib/Defines.h"
+
+// Unwinds the current operation after a recoverable error. It carries its own copy of
+// the message (at most 2047 characters), so it stays valid after the error's buffers
+// are reused. Its type information is visible, so an error raised in one module can be
+// caught in another.
+class NU_EXPORT nuException : public std::exception {
+public:
+    static constexpr int MAX_ERROR_LEN = 2048;
+
+    explicit nuException(const char* text = nullptr) {
+        error[0] = '\0';
+        if (text != nullptr) {
+            std::strncpy(error, text, MAX_ERROR_LEN - 1);
+            error[MAX_ERROR_LEN - 1] = '\0';
+        }
+    }
+
+    const char* GetText() const noexcept { return error; }
+    const char* what() const noexcept override { return error; }
+
+private:
+    char error[MAX_ERROR_LEN];
+};
+
+class nuCommon {
+public:
+    virtual ~nuCommon() = default;
+
+    // Formats and prints to the console and the log.
+    virtual void Printf(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+    // The print core behind Printf.
+    virtual void VPrintf(const char* fmt, va_list args) = 0;
+    // Prints "^1" and the text only in developer mode.
+    virtual void DPrintf(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+    // Prints "^3WARNING: ^1%s\n" and records the text for the warning summary.
+    virtual void Warning(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+    // Developer-mode warning: printed, never recorded.
+    virtual void DWarning(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+    // Prints the error and throws nuException; does not come back to the caller.
+    virtual void Error(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+    // Reports an unrecoverable error and ends the program.
+    virtual void FatalError(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+};

@@ -1,0 +1,101 @@
+#pragma once
+// The shared test host: recording implementations of the engine interfaces that library
+// code prints, warns and fails through. Tests assert on the exact texts.
+//
+//   TestHost host;            // installs itself as the library's host, restores on exit
+//   EXPECT_THROW(..., nuException);
+//   EXPECT_EQ(host.common.errors.back(), "nuStr::Fill: negative length");
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/CVarSystem.h"
+#include "engine/Common.h"
+#include "engine/FileSystem.h"
+#include "platform/Sys.h"
+
+// Thrown by the recording FatalError in place of ending the process.
+class TestFatalError : public std::exception {
+public:
+    explicit TestFatalError(std::string text) : message(std::move(text)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+    std::string message;
+};
+
+class RecordingCommon : public nuCommon {
+public:
+    void Printf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void VPrintf(const char* fmt, va_list args) override;
+    void DPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void Warning(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void DWarning(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void Error(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void FatalError(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+
+    void Clear();
+
+    // Everything printed, in order, as one text (Printf, VPrintf, DPrintf when shown).
+    std::string printed;
+    // One entry per call, the formatted text without decoration.
+    std::vector<std::string> warnings;
+    std::vector<std::string> developerWarnings;
+    std::vector<std::string> errors;
+    std::vector<std::string> fatalErrors;
+
+    // DPrintf and DWarning print only in developer mode.
+    bool developer = false;
+    // When set, FatalError records and returns instead of throwing TestFatalError, so
+    // tests can reach the code that runs should a host's FatalError come back.
+    bool fatalErrorReturns = false;
+    // The same for Error and nuException.
+    bool errorReturns = false;
+};
+
+class RecordingSys : public nuSys {
+public:
+    void DebugPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    double GetClockTicks() override { return clockTicks; }
+    double ClockTicksPerSecond() override { return ticksPerSecond; }
+
+    std::string debugOutput;
+    double clockTicks = 0.0;
+    double ticksPerSecond = 1000000.0;
+};
+
+// Console variables held as plain texts.
+class FakeCVarSystem : public nuCVarSystem {
+public:
+    nuCVar* Find(const char*) override { return nullptr; }
+    const char* GetCVarString(const char* name) const override;
+    bool GetCVarBool(const char* name) const override;
+    int32_t GetCVarInteger(const char* name) const override;
+
+    std::map<std::string, std::string> values;
+};
+
+class FakeFileSystem : public nuFileSystem {};
+
+// Installs the recording services as the library's host for its lifetime.
+class TestHost {
+public:
+    TestHost();
+    ~TestHost();
+
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    RecordingCommon common;
+    RecordingSys sys;
+    FakeCVarSystem cvars;
+    FakeFileSystem fileSystem;
+
+private:
+    nuSys* savedSys;
+    nuCommon* savedCommon;
+    nuCVarSystem* savedCVars;
+    nuFileSystem* savedFileSystem;
+};
+
+// Formats like printf into a std::string (test helper).
+std::string FormatString(const char* fmt, va_list args);
