@@ -6,10 +6,12 @@
 // name. The class holds bytes: nothing here interprets multi-byte sequences.
 //
 // The static members below the object's own are the byte-order and case-insensitive
-// comparisons, the character tables and the "^" escape grammar that text shown on screen
-// uses.
+// comparisons, the character tables, the "^" escape grammar that text shown on screen
+// uses, and the bounded formatting into fixed buffers; the free Str_ functions at the end
+// format into rotating static buffers.
 
 #include <array>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -157,6 +159,36 @@ public:
     // Removes, in place, every escape whose kind is in mask; returns text.
     static char* StripEscapeKinds(char* text, int mask);
 
+    // Formatting into fixed buffers. Every form terminates the buffer; the overflow
+    // warnings name the function and the text is cut.
+    static void Copynz(char* dest, const char* src, int destSize);
+    static void Append(char* dest, int size, const char* src);
+    static int snPrintf(char* dest, int size, const char* fmt, ...) NU_PRINTF_FORMAT(3, 4);
+    // As snPrintf, but -1 and no warning when the text did not fit.
+    static int vsnPrintf(char* dest, int size, const char* fmt, va_list args);
+
+    // Formatting into strings: the text is built in a 32000-byte buffer on the stack;
+    // the count, or -1 when it did not fit (the cut text is still assigned).
+    static int Format(nuStr& string, const char* fmt, ...) NU_PRINTF_FORMAT(2, 3);
+    static int VFormat(nuStr& string, const char* fmt, va_list args);
+
+    // Number formatters. FloatArrayToString prints into the next of four rotating static
+    // buffers (main thread only) and trims trailing zeros when precision is above 0; the
+    // first value is always printed. FormatNumber groups thousands with ',' and pads to 11.
+    static const char* FloatArrayToString(const float* values, int count, int precision);
+    static nuStr FormatNumber(int value);
+
+    // Sizes and rates: measure 0 is bytes ("B" ... "GB"), 1 bytes per second ("B/s" ...
+    // "GB/s"). The string becomes the scaled value, a space and the unit's name; with a
+    // measure or unit outside those the value is printed unscaled and without a name.
+    enum { MEASURE_SIZE = 0, MEASURE_BANDWIDTH = 1 };
+    int FormatBestUnit(const char* format, float value, int measure);
+    int FormatUnit(const char* format, float value, int unit, int measure);
+
+    // amount rounded up to a multiple of granularity, refused (false) when either is 0 or
+    // the result would pass the 32-bit signed range.
+    static bool RoundAllocationSize(size_t amount, size_t granularity, int& out);
+
     // Class-wide hooks: strings keep no global statistics, so these do nothing.
     static void InitMemory() {}
     static void ShutdownMemory() {}
@@ -174,3 +206,15 @@ private:
     int capacity;
     char inlineBuffer[STR_ALLOC_BASE];
 };
+
+// The C library's bounded formatting with count passed through: its result, -1 for a
+// negative one. The only terminator is the one the C library writes.
+int Str_VFormatRaw(char* dest, size_t count, const char* fmt, va_list args);
+
+// printf into the next of eight rotating 16384-byte static buffers, cut silently at 16383
+// bytes. The text stays valid until eight more calls; main thread only.
+char* Str_TempFormat(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
+
+// The operating system's message for an error code, in the next of four rotating 256-byte
+// buffers; a code without a message leaves that buffer as it was. Main thread only.
+const char* Str_SystemErrorText(int code);
