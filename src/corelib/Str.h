@@ -159,6 +159,28 @@ public:
     // Removes, in place, every escape whose kind is in mask; returns text.
     static char* StripEscapeKinds(char* text, int mask);
 
+    // Paths. '/' and '\' both separate folders unless a member says otherwise; none of
+    // these fails. The extension members look for the last '.' anywhere in the string,
+    // folder names included, as the engine's paths have always been read.
+    void AppendPath(const char* text);
+    void BackSlashesToSlashes();
+    void SlashesToBackSlashes();
+    void PrefixIfRelative(const char* prefix);
+    void SetFileExtension(const char* ext);
+    void SetDefaultExtension(const char* ext);
+    void StripFileExtension();
+    void StripAbsoluteFileExtension();
+    void StripFilename();
+    void StripPath();
+    void ExtractFilePath(nuStr& dest) const;
+    void ExtractFileName(nuStr& dest) const;
+    void ExtractFileBase(nuStr& dest) const;
+    void ExtractFileExtension(nuStr& dest) const;
+    void LowerPathStripExtension();
+    // A 10-bit hash of the lower-cased path up to its first '.', '\' counted as '/'.
+    int FileNameHash() const;
+    static void CopyLowerPathBeforeDot(const char* text, nuStr& result);
+
     // Formatting into fixed buffers. Every form terminates the buffer; the overflow
     // warnings name the function and the text is cut.
     static void Copynz(char* dest, const char* src, int destSize);
