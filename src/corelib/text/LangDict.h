@@ -1,0 +1,65 @@
+#pragma once
+// nuLangDict: the table of translated texts, and the legacy 8-bit code pages and UTF-8
+// helpers that the language loader, the console, the GUI text renderers and the fonts
+// share. The engine keeps its text in UTF-8; older language files and the bitmap fonts
+// use one byte per character in a Windows code page chosen from the language.
+
+#include <cstdint>
+
+#include "corelib/Defines.h"
+
+class nuStr;
+
+class nuLangDict {
+public:
+    // Legacy code pages: 0 Windows-1252 (the default), 1 Windows-1250, 2 Windows-1251,
+    // 3 Windows-1254. The current one is process-wide and set by the main thread during
+    // language setup; everything else here is pure.
+    enum {
+        CODEPAGE_WESTERN = 0,  // Windows-1252
+        CODEPAGE_CENTRAL = 1,  // Windows-1250
+        CODEPAGE_CYRILLIC = 2, // Windows-1251
+        CODEPAGE_TURKISH = 3,  // Windows-1254
+    };
+
+    // 1, 2 or 3 for the languages of those pages (ASCII case ignored), 0 otherwise.
+    static int CodePageForLanguage(const char* language);
+    static void SetCodePage(int codePage);
+    static int GetCodePage();
+    // Goes up by one at every change of code page; caches of glyphs chosen by byte value
+    // rebuild when it differs from the value they were built for.
+    static int CodePageGeneration();
+    // The 128 code points of the bytes 0x80-0xFF of page 1, 2 or 3 (0 where undefined);
+    // null for any other page.
+    static const uint16_t* CodePageTable(int codePage);
+
+    // Code point of a byte in a page: 0 outside 0-255 and where the page leaves it undefined.
+    static uint32_t DecodeLegacyByte(int b, int codePage);
+    static uint32_t DecodeCodePageByte(int b);
+    // 1 with the byte for codePoint in the current page written to out, 0 when it has none.
+    static int EncodeLegacyChar(uint32_t codePoint, byte* out);
+
+    // Length (1-4) of the valid UTF-8 sequence at bytes, reading at most length bytes, or
+    // 0 (overlong forms, surrogates and values above U+10FFFF are invalid).
+    static int DecodeUtf8(const char* bytes, int length, uint32_t* codePoint);
+    // Bytes written to out (at least 4 bytes), 0 for null out, a surrogate or a value
+    // above U+10FFFF.
+    static int EncodeUtf8(uint32_t codePoint, char* out);
+    static bool IsValidUtf8(const char* bytes, int length);
+    // One character of mixed text: a valid UTF-8 sequence, else one byte in the current
+    // page (its own value where the page leaves it undefined). Returns the bytes used.
+    static int DecodeChar(const char* bytes, int length, uint32_t* codePoint);
+    // When the bytes are not valid UTF-8, out receives the whole text converted from the
+    // page (typographic marks as ASCII, U+FFFD for undefined bytes) and the result is true;
+    // valid UTF-8 leaves out untouched and gives false.
+    static bool ConvertLegacyText(const char* bytes, int length, int codePage, nuStr& out);
+
+    // ASCII stand-ins for typographic characters a font may lack; null when none.
+    static const char* AsciiFallback(uint32_t codePoint);
+    static const char* AsciiFallbackForByte(int b);
+
+    // True for languages whose letters the bitmap fonts lack.
+    static bool LanguageNeedsExtendedGlyphs(const char* language);
+    // (first, last) code point pairs ended by (0, 0) for the Cyrillic languages; null otherwise.
+    static const int32_t* GlyphRangesForLanguage(const char* language);
+};
