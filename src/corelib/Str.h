@@ -16,6 +16,10 @@
 #include "corelib/Defines.h"
 
 class nuCmdArgs;
+class nuStr;
+template <typename type>
+class nuList;
+typedef nuList<nuStr> nuStrList;
 
 class nuStr {
 public:
@@ -129,6 +133,8 @@ public:
     static int Icmpn(const char* a, const char* b, int n);
     static int IcmpPath(const char* a, const char* b);
     static int IcmpnPath(const char* a, const char* b, int n);
+    // As Icmp, skipping every escape of the "^" grammar in either text.
+    static int IcmpNoColor(const char* a, const char* b);
 
     // First index in start..end holding c, or -1; end -1 means the text's last byte.
     static int FindChar(const char* text, char c, int start = 0, int end = -1);
@@ -142,6 +148,29 @@ public:
     static const std::array<byte, 256> LowerCaseTable;
     static const std::array<byte, 256> UpperCaseTable;
     static const std::array<byte, 256> PrintableTable;
+
+    // Predicates. The character classes go by the tables above; the suffix test folds
+    // only 'A'-'Z'.
+    static bool HasSuffixNoCase(const char* text, const char* suffix);
+    // An optional '-', then digits with at most one '.', at least one digit.
+    static bool IsNumeric(const char* text);
+    static bool CharIsLower(int c);
+    static bool CharIsUpper(int c);
+    static bool CharIsPrintable(int c);
+    static bool HasLower(const char* text);
+    static bool HasUpper(const char* text);
+    // Whether some byte of `set` occurs in the string.
+    static bool HasAnyChar(const nuStr& string, const char* set);
+
+    // Matching and splitting.
+    // True when `filter` matches the beginning of `name`: '*' skips to the first
+    // occurrence of the literal run after it, '?' takes any byte, "[a-z]" a byte from a
+    // set, "[[" and "]]" stand for literal brackets.
+    static bool MatchWildcard(const char* filter, const char* name, bool caseSensitive);
+    // Replaces the contents of `list` with the pieces of `source` between delimiters; a
+    // piece between two `group` bytes is taken whole, delimiters and all.
+    static void Split(const char* source, nuStrList& list, char delimiter, char group);
+    void SplitSelf(nuStrList& list, char delimiter, char group) const;
 
     // Escapes: kinds are bit values, 1 meaning "no escape".
     enum {
