@@ -17,6 +17,7 @@
 
 class nuCmdArgs;
 class nuStr;
+class nuVec4;
 template <typename type>
 class nuList;
 typedef nuList<nuStr> nuStrList;
@@ -87,6 +88,9 @@ public:
     int CmpPrefix(const char* text) const;
     int IcmpPrefix(const char* text) const;
     int IcmpPrefixPath(const char* text) const;
+    // The last colour escape of the text ("^+", "^-", "^0"-"^9", "^:" or "^c" RGB), or an
+    // empty string when there is none or a "^r" follows it.
+    nuStr LastColorEscape() const;
 
     // Replacing and case.
     int Replace(const char* oldText, const char* newText);
@@ -185,6 +189,25 @@ public:
     static int ClassifyEscape(const char* text, int* kind = nullptr);
     // Removes, in place, every escape whose kind is in mask; returns text.
     static char* StripEscapeKinds(char* text, int mask);
+
+    // Colours. The palette has PALETTE_SIZE entries; "^1"-"^9" and "^:" select 1-10, "^0"
+    // and "^r" reset, "^c" and three digits give ninths of red, green and blue.
+    static constexpr int PALETTE_SIZE = 37;
+    // Length of the colour escape at the start of text (0 when none); the colour and the
+    // reset flag are stored when asked for.
+    static int ParseColorEscape(const char* text, nuVec4* color = nullptr, bool* reset = nullptr);
+    // Palette entry by number (0-36) or by escape byte ('0'-'9', ':', letters); white otherwise.
+    static const nuVec4& ColorForIndex(int index);
+    // Removes, in place, every escape ParseColorEscape accepts; returns text.
+    static char* RemoveColors(char* text);
+    // Bytes of text outside escapes.
+    static int LengthWithoutColors(const char* text);
+
+    // Icon codes: the three-byte codes of "^i" escapes that name a registered icon. The
+    // registry belongs to the main thread.
+    static void RegisterIconCode(const char* text);
+    static bool IsIconCode(const char* text);
+    static void ClearIconCodes();
 
     // Class-wide hooks: strings keep no global statistics, so these do nothing.
     static void InitMemory() {}
