@@ -18,6 +18,11 @@
 #include "corelib/Defines.h"
 
 class nuCmdArgs;
+class nuStr;
+class nuVec4;
+template <typename type>
+class nuList;
+typedef nuList<nuStr> nuStrList;
 
 class nuStr {
 public:
@@ -85,6 +90,9 @@ public:
     int CmpPrefix(const char* text) const;
     int IcmpPrefix(const char* text) const;
     int IcmpPrefixPath(const char* text) const;
+    // The last colour escape of the text ("^+", "^-", "^0"-"^9", "^:" or "^c" RGB), or an
+    // empty string when there is none or a "^r" follows it.
+    nuStr LastColorEscape() const;
 
     // Replacing and case.
     int Replace(const char* oldText, const char* newText);
@@ -131,6 +139,8 @@ public:
     static int Icmpn(const char* a, const char* b, int n);
     static int IcmpPath(const char* a, const char* b);
     static int IcmpnPath(const char* a, const char* b, int n);
+    // As Icmp, skipping every escape of the "^" grammar in either text.
+    static int IcmpNoColor(const char* a, const char* b);
 
     // First index in start..end holding c, or -1; end -1 means the text's last byte.
     static int FindChar(const char* text, char c, int start = 0, int end = -1);
@@ -144,6 +154,29 @@ public:
     static const std::array<byte, 256> LowerCaseTable;
     static const std::array<byte, 256> UpperCaseTable;
     static const std::array<byte, 256> PrintableTable;
+
+    // Predicates. The character classes go by the tables above; the suffix test folds
+    // only 'A'-'Z'.
+    static bool HasSuffixNoCase(const char* text, const char* suffix);
+    // An optional '-', then digits with at most one '.', at least one digit.
+    static bool IsNumeric(const char* text);
+    static bool CharIsLower(int c);
+    static bool CharIsUpper(int c);
+    static bool CharIsPrintable(int c);
+    static bool HasLower(const char* text);
+    static bool HasUpper(const char* text);
+    // Whether some byte of `set` occurs in the string.
+    static bool HasAnyChar(const nuStr& string, const char* set);
+
+    // Matching and splitting.
+    // True when `filter` matches the beginning of `name`: '*' skips to the first
+    // occurrence of the literal run after it, '?' takes any byte, "[a-z]" a byte from a
+    // set, "[[" and "]]" stand for literal brackets.
+    static bool MatchWildcard(const char* filter, const char* name, bool caseSensitive);
+    // Replaces the contents of `list` with the pieces of `source` between delimiters; a
+    // piece between two `group` bytes is taken whole, delimiters and all.
+    static void Split(const char* source, nuStrList& list, char delimiter, char group);
+    void SplitSelf(nuStrList& list, char delimiter, char group) const;
 
     // Escapes: kinds are bit values, 1 meaning "no escape".
     enum {
@@ -210,6 +243,24 @@ public:
     // amount rounded up to a multiple of granularity, refused (false) when either is 0 or
     // the result would pass the 32-bit signed range.
     static bool RoundAllocationSize(size_t amount, size_t granularity, int& out);
+    // Colours. The palette has PALETTE_SIZE entries; "^1"-"^9" and "^:" select 1-10, "^0"
+    // and "^r" reset, "^c" and three digits give ninths of red, green and blue.
+    static constexpr int PALETTE_SIZE = 37;
+    // Length of the colour escape at the start of text (0 when none); the colour and the
+    // reset flag are stored when asked for.
+    static int ParseColorEscape(const char* text, nuVec4* color = nullptr, bool* reset = nullptr);
+    // Palette entry by number (0-36) or by escape byte ('0'-'9', ':', letters); white otherwise.
+    static const nuVec4& ColorForIndex(int index);
+    // Removes, in place, every escape ParseColorEscape accepts; returns text.
+    static char* RemoveColors(char* text);
+    // Bytes of text outside escapes.
+    static int LengthWithoutColors(const char* text);
+
+    // Icon codes: the three-byte codes of "^i" escapes that name a registered icon. The
+    // registry belongs to the main thread.
+    static void RegisterIconCode(const char* text);
+    static bool IsIconCode(const char* text);
+    static void ClearIconCodes();
 
     // Class-wide hooks: strings keep no global statistics, so these do nothing.
     static void InitMemory() {}

@@ -1,6 +1,6 @@
-// Static comparisons and searches of nuStr, and the character tables. The comparisons are
-// single byte loops with an early exit: every dictionary, declaration and file-name lookup
-// runs through them.
+// Static comparisons, searches and character predicates of nuStr, and the character
+// tables. The comparisons are single byte loops with an early exit: every dictionary,
+// declaration and file-name lookup runs through them.
 
 #include <array>
 #include <cstring>
@@ -185,6 +185,10 @@ int nuStr::FindChar(const char* text, char c, int start, int end) {
     if (start < 0) {
         start = 0;
     }
+    // A start past the terminator finds nothing, and must not read there.
+    if (start > 0 && strnlen(text, static_cast<size_t>(start)) < static_cast<size_t>(start)) {
+        return -1;
+    }
     // The scan stops at the terminator (which itself can be found), so an end past the
     // text never reads beyond it.
     for (int i = start; i <= end; i++) {
@@ -227,4 +231,115 @@ int nuStr::FindText(const char* text, const char* find, bool caseSensitive, int 
         }
     }
     return -1;
+}
+
+int nuStr::IcmpNoColor(const char* a, const char* b) {
+    const byte* s1 = reinterpret_cast<const byte*>(a);
+    const byte* s2 = reinterpret_cast<const byte*>(b);
+    for (;; s1++, s2++) {
+        for (int skip; (skip = ClassifyEscape(reinterpret_cast<const char*>(s1))) > 0;) {
+            s1 += skip;
+        }
+        for (int skip; (skip = ClassifyEscape(reinterpret_cast<const char*>(s2))) > 0;) {
+            s2 += skip;
+        }
+        const int c1 = *s1;
+        const int c2 = *s2;
+        if (c1 != c2) {
+            const int d = FoldAscii(c1) - FoldAscii(c2);
+            if (d != 0) {
+                return Sign(d);
+            }
+        }
+        if (c1 == 0) {
+            return 0;
+        }
+    }
+}
+
+//
+// Predicates
+//
+
+bool nuStr::HasSuffixNoCase(const char* text, const char* suffix) {
+    const size_t textLength = std::strlen(text);
+    const size_t suffixLength = std::strlen(suffix);
+    if (textLength < suffixLength) {
+        return false;
+    }
+    return Icmp(text + textLength - suffixLength, suffix) == 0;
+}
+
+bool nuStr::IsNumeric(const char* text) {
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    if (*text == '-') {
+        text++;
+        if (*text == '\0') {
+            return false;
+        }
+    }
+    bool dot = false;
+    bool digit = false;
+    for (; *text != '\0'; text++) {
+        if (*text >= '0' && *text <= '9') {
+            digit = true;
+        } else if (*text == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+bool nuStr::CharIsLower(int c) {
+    const byte b = static_cast<byte>(c);
+    return LowerCaseTable[b] != 0 && LowerCaseTable[b] == b;
+}
+
+bool nuStr::CharIsUpper(int c) {
+    const byte b = static_cast<byte>(c);
+    return UpperCaseTable[b] != 0 && UpperCaseTable[b] == b;
+}
+
+bool nuStr::CharIsPrintable(int c) {
+    return PrintableTable[static_cast<byte>(c)] != 0;
+}
+
+bool nuStr::HasLower(const char* text) {
+    if (text == nullptr) {
+        return false;
+    }
+    for (; *text != '\0'; text++) {
+        if (CharIsLower(*text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool nuStr::HasUpper(const char* text) {
+    if (text == nullptr) {
+        return false;
+    }
+    for (; *text != '\0'; text++) {
+        if (CharIsUpper(*text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool nuStr::HasAnyChar(const nuStr& string, const char* set) {
+    if (set == nullptr || string.Length() == 0) {
+        return false;
+    }
+    for (; *set != '\0'; set++) {
+        if (std::memchr(string.c_str(), *set, static_cast<size_t>(string.Length())) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
