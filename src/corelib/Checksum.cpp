@@ -279,23 +279,21 @@ void CRC32_Update(uint32_t& crc, const void* data, int length) {
     const auto& t = Crc32Tables().t;
     const byte* p = static_cast<const byte*>(data);
     uint32_t c = crc;
+    // Only the first four bytes of a group meet the running value; the other lookups are
+    // indexed by the data bytes themselves, loaded one by one, which leaves the shifts
+    // off the critical path and keeps the loop near zlib's speed.
     while (length >= 16) {
-        const uint32_t w0 = LoadLittleEndian32(p) ^ c;
-        const uint32_t w1 = LoadLittleEndian32(p + 4);
-        const uint32_t w2 = LoadLittleEndian32(p + 8);
-        const uint32_t w3 = LoadLittleEndian32(p + 12);
-        c = t[15][w0 & 0xFF] ^ t[14][(w0 >> 8) & 0xFF] ^ t[13][(w0 >> 16) & 0xFF] ^ t[12][w0 >> 24] ^
-            t[11][w1 & 0xFF] ^ t[10][(w1 >> 8) & 0xFF] ^ t[9][(w1 >> 16) & 0xFF] ^ t[8][w1 >> 24] ^
-            t[7][w2 & 0xFF] ^ t[6][(w2 >> 8) & 0xFF] ^ t[5][(w2 >> 16) & 0xFF] ^ t[4][w2 >> 24] ^
-            t[3][w3 & 0xFF] ^ t[2][(w3 >> 8) & 0xFF] ^ t[1][(w3 >> 16) & 0xFF] ^ t[0][w3 >> 24];
+        const uint32_t w = LoadLittleEndian32(p) ^ c;
+        c = t[15][w & 0xFF] ^ t[14][(w >> 8) & 0xFF] ^ t[13][(w >> 16) & 0xFF] ^ t[12][w >> 24] ^
+            t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^
+            t[4][p[11]] ^ t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
         p += 16;
         length -= 16;
     }
     if (length >= 8) {
-        const uint32_t w0 = LoadLittleEndian32(p) ^ c;
-        const uint32_t w1 = LoadLittleEndian32(p + 4);
-        c = t[7][w0 & 0xFF] ^ t[6][(w0 >> 8) & 0xFF] ^ t[5][(w0 >> 16) & 0xFF] ^ t[4][w0 >> 24] ^
-            t[3][w1 & 0xFF] ^ t[2][(w1 >> 8) & 0xFF] ^ t[1][(w1 >> 16) & 0xFF] ^ t[0][w1 >> 24];
+        const uint32_t w = LoadLittleEndian32(p) ^ c;
+        c = t[7][w & 0xFF] ^ t[6][(w >> 8) & 0xFF] ^ t[5][(w >> 16) & 0xFF] ^ t[4][w >> 24] ^ t[3][p[4]] ^
+            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
         p += 8;
         length -= 8;
     }
