@@ -1,0 +1,133 @@
+#pragma once
+// nuMatX: the variable-size single-precision matrix, row-major (element (r, c) at
+// mat[r · numColumns + c]). Storage follows the rules of nuVecX: 16-byte aligned, a
+// multiple of 4 floats with the floats behind the last element kept at zero, and one of
+// three kinds (owned, caller-supplied, temporary). Temporaries come from a process-wide
+// matrix scratch area of 1024 floats of their own; every assignment of a matrix resets
+// that area. Assign a temporary into a matrix with its own storage before keeping it.
+//
+// Sizes, squareness and indexes are preconditions, not tested. The factorizations and
+// solvers report failure only through a false result and leave the matrix partly
+// transformed. One thread at a time, like nuVecX.
+
+#include <cstdint>
+
+#include "corelib/math/VecX.h"
+
+class nuMatX {
+public:
+    static constexpr int SCRATCH_FLOATS = 1024;
+
+    nuMatX() : numRows(0), numColumns(0), alloced(0), mat(nullptr) {}
+    nuMatX(int rows, int columns) : numRows(0), numColumns(0), alloced(0), mat(nullptr) {
+        SetSize(rows, columns);
+    }
+    // Works on the caller's storage: 16-byte aligned and large enough for every shape
+    // the matrix will be given.
+    nuMatX(int rows, int columns, float* data) : numRows(0), numColumns(0), alloced(0), mat(nullptr) {
+        SetData(rows, columns, data);
+    }
+    // A copy with storage of its own.
+    nuMatX(const nuMatX& a);
+    ~nuMatX();
+
+    // Takes a's shape and elements, then frees the matrix scratch area for reuse.
+    nuMatX& operator=(const nuMatX& a);
+
+    // Row r.
+    const float* operator[](int r) const { return mat + r * numColumns; }
+    float* operator[](int r) { return mat + r * numColumns; }
+
+    // A temporary holding this × a.
+    nuMatX operator*(const nuMatX& a) const;
+    // this = this × a (the product's shape).
+    nuMatX& operator*=(const nuMatX& a);
+
+    int GetNumRows() const { return numRows; }
+    int GetNumColumns() const { return numColumns; }
+    int ElementCount() const { return numRows * numColumns; }
+    // Storage floats the matrix holds, or -1 for caller-supplied storage.
+    int GetAllocated() const { return alloced; }
+
+    // Storage and shape.
+    void SetSize(int rows, int columns);
+    void SetScratchSize(int rows, int columns);
+    void SetData(int rows, int columns, float* data);
+    // New shape keeping the overlapping top-left block; new elements are 0 with makeZero,
+    // else whatever the storage held.
+    void ChangeSize(int rows, int columns, bool makeZero = false);
+    // SetSize, then every element 0.
+    void Zero(int rows, int columns);
+    void Identity(int rows, int columns);
+    void Identity();
+    // A square matrix with v on its diagonal.
+    void SetDiagonal(const nuVecX& v);
+    void ClearUpperTriangle();
+    void ClearLowerTriangle();
+    // The leading n × n block of m.
+    void SetLeadingBlock(const nuMatX& m, int n);
+    // SetSize, then elements from the sequence of nuVecX::FillRandom.
+    void FillRandom(int rows, int columns, int seed, float lower, float upper);
+
+    // True when no element differs from a's by more than epsilon; NaN differences pass.
+    bool Compare(const nuMatX& a, float epsilon) const;
+
+    // In-place row and column edits; storage is neither released nor cleared.
+    nuMatX& SwapRows(int r1, int r2);
+    nuMatX& DeleteRow(int r);
+    nuMatX& DeleteColumn(int r);
+    nuMatX& DeleteRowAndColumn(int r);
+
+    // Transposition: a temporary, or in place (which resets the matrix scratch area).
+    nuMatX Transpose() const;
+    nuMatX& TransposeSelf();
+
+    // dst = this · vec; dst must already hold numRows elements.
+    void Multiply(nuVecX& dst, const nuVecX& vec) const;
+    // dst = thisᵀ · a, dst already numColumns × a.numColumns; dst = thisᵀ · v, dst
+    // already numColumns elements.
+    void TransposeMultiply(nuMatX& dst, const nuMatX& a) const;
+    void TransposeMultiply(nuVecX& dst, const nuVecX& v) const;
+
+    // Tridiagonal matrices (square, non-zero only on the three central diagonals).
+    void TriDiagonal_ClearTriangles();
+    // Solves this · x = b by elimination without pivoting; false at an exact zero pivot.
+    // x must already hold numRows elements.
+    bool TriDiagonal_Solve(nuVecX& x, const nuVecX& b) const;
+    void TriDiagonal_Inverse(nuMatX& inv) const;
+
+    // Edits of the matrix itself.
+    void Update_RankOne(const nuVecX& v, const nuVecX& w, float alpha);
+    void Update_RankOneSymmetric(const nuVecX& v, float alpha);
+    void Update_RowColumn(const nuVecX& v, const nuVecX& w, int r);
+    void Update_RowColumnSymmetric(const nuVecX& v, int r);
+    void Update_Increment(const nuVecX& v, const nuVecX& w);
+    void Update_IncrementSymmetric(const nuVecX& v);
+    void Update_Decrement(int r);
+
+    // LU factorization in place, with partial pivoting when index is not null (index[i]
+    // is the original row now at row i). False when a pivot is exactly zero.
+    bool LU_Factor(int* index, float* det = nullptr);
+    // Determinant of a square matrix through LU factorization of a copy; 0 when the
+    // factorization fails.
+    float DeterminantByLU() const;
+
+    const float* ToFloatPtr() const { return mat; }
+    float* ToFloatPtr() { return mat; }
+
+    // Resets the matrix scratch area, as an assignment does.
+    static void ResetScratch() { scratchIndex = 0; }
+
+private:
+    int numRows;
+    int numColumns;
+    int alloced; // storage floats owned (a multiple of 4), or -1 for caller storage
+    float* mat;  // 16-byte aligned
+
+    bool InScratch() const;
+    void FreeOwned();
+    void ClearPadding();
+
+    alignas(16) static float scratch[SCRATCH_FLOATS];
+    static int scratchIndex;
+};
