@@ -25,6 +25,34 @@ std::string FormatString(const char* fmt, va_list args) {
     std::string out = FormatString(fmt, args_);                                                              \
     va_end(args_)
 
+void RecordingCommon::Init(int argc, const char* const* argv, const char* commandLine) {
+    initCall_t call;
+    call.argvGiven = argv != nullptr;
+    for (int i = 0; argv != nullptr && i < argc; i++) {
+        call.args.push_back(argv[i] != nullptr ? argv[i] : "");
+    }
+    call.commandLineGiven = commandLine != nullptr;
+    call.commandLine = commandLine != nullptr ? commandLine : "";
+    initCalls.push_back(call);
+    if (onInit) {
+        onInit();
+    }
+}
+
+void RecordingCommon::Frame() {
+    frames++;
+    if (onFrame) {
+        onFrame();
+    }
+}
+
+void RecordingCommon::Async() {
+    asyncCalls++;
+    if (onAsync) {
+        onAsync();
+    }
+}
+
 void RecordingCommon::Printf(const char* fmt, ...) {
     FORMAT_ARGS(fmt, text);
     printed += text;
