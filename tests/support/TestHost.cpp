@@ -127,6 +127,16 @@ int32_t FakeCVarSystem::GetCVarInteger(const char* name) const {
     return it == values.end() ? 0 : static_cast<int32_t>(std::strtol(it->second.c_str(), nullptr, 10));
 }
 
+bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
+    const std::string haystack = text != nullptr ? text : "";
+    for (const std::string& value : privateValues) {
+        if (!value.empty() && haystack.find(value) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
       savedFileSystem(nuLib::hostFileSystem) {

@@ -88,12 +88,17 @@ public:
 // Console variables held as plain texts.
 class FakeCVarSystem : public nuCVarSystem {
 public:
+    bool IsInitialized() const override { return initialized; }
     nuCVar* Find(const char*) override { return nullptr; }
     const char* GetCVarString(const char* name) const override;
     bool GetCVarBool(const char* name) const override;
     int32_t GetCVarInteger(const char* name) const override;
+    // Whether the text contains one of privateValues.
+    bool TextHoldsPrivateValue(const char* text) const override;
 
+    bool initialized = true;
     std::map<std::string, std::string> values;
+    std::vector<std::string> privateValues;
 };
 
 class FakeFileSystem : public nuFileSystem {};
