@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ConsoleWindow.h"
+#include "platform/SysCVars.h"
+
 namespace {
 
 std::atomic<sysDebugSink_t> debugSink{nullptr};
@@ -46,4 +49,18 @@ void Sys_DebugOutputf(const char* fmt, ...) {
     va_start(args, fmt);
     Sys_DebugOutputv(fmt, args);
     va_end(args);
+}
+
+void Sys_EchoPrint(const char* fmt, ...) {
+    char buffer[SYS_PRINT_BUFFER];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
+    va_end(args);
+    if (win_outputDebugString.GetBool()) {
+        WriteDebugText(buffer);
+    }
+    if (win_outputEditString.GetBool()) {
+        Sys_ConsoleAppendText(buffer);
+    }
 }

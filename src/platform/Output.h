@@ -13,6 +13,11 @@ constexpr int SYS_PRINT_BUFFER = 4096;
 typedef void (*sysDebugSink_t)(const char* text);
 void Sys_SetDebugOutputSink(sysDebugSink_t sink);
 
+// A print of the engine's console, echoed to the debugger output when
+// win_outputDebugString is set and to the console window when win_outputEditString is.
+// At most 4095 characters.
+void Sys_EchoPrint(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
+
 // Debugger output only; at most 4095 characters of the formatted text.
 void Sys_DebugOutputf(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
 void Sys_DebugOutputv(const char* fmt, va_list args);
