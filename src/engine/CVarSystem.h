@@ -9,6 +9,8 @@ class nuCVarSystem {
 public:
     virtual ~nuCVarSystem() = default;
 
+    virtual bool IsInitialized() const = 0;
+
     // The console variable with this name, or null.
     virtual nuCVar* Find(const char* name) = 0;
     // The value as text; "" when there is no such variable.
@@ -17,4 +19,7 @@ public:
     virtual bool GetCVarBool(const char* name) const = 0;
     // The value as an integer; 0 when there is no such variable.
     virtual int32_t GetCVarInteger(const char* name) const = 0;
+    // True when the text holds the current value of a private variable, whole or as one of
+    // its arguments.
+    virtual bool TextHoldsPrivateValue(const char* text) const = 0;
 };

@@ -35,6 +35,14 @@ class nuCommon {
 public:
     virtual ~nuCommon() = default;
 
+    // Engine start-up, with either the program's arguments (argc texts, without the
+    // program's path) or one command text; the entry passes one of the two, or neither.
+    virtual void Init(int argc, const char* const* argv, const char* commandLine) = 0;
+    // One frame of the main loop.
+    virtual void Frame() = 0;
+    // The asynchronous tick; the "Async" thread calls it after every timer wait.
+    virtual void Async() = 0;
+
     // Formats and prints to the console and the log.
     virtual void Printf(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
     // The print core behind Printf.

@@ -25,6 +25,34 @@ std::string FormatString(const char* fmt, va_list args) {
     std::string out = FormatString(fmt, args_);                                                              \
     va_end(args_)
 
+void RecordingCommon::Init(int argc, const char* const* argv, const char* commandLine) {
+    initCall_t call;
+    call.argvGiven = argv != nullptr;
+    for (int i = 0; argv != nullptr && i < argc; i++) {
+        call.args.push_back(argv[i] != nullptr ? argv[i] : "");
+    }
+    call.commandLineGiven = commandLine != nullptr;
+    call.commandLine = commandLine != nullptr ? commandLine : "";
+    initCalls.push_back(call);
+    if (onInit) {
+        onInit();
+    }
+}
+
+void RecordingCommon::Frame() {
+    frames++;
+    if (onFrame) {
+        onFrame();
+    }
+}
+
+void RecordingCommon::Async() {
+    asyncCalls++;
+    if (onAsync) {
+        onAsync();
+    }
+}
+
 void RecordingCommon::Printf(const char* fmt, ...) {
     FORMAT_ARGS(fmt, text);
     printed += text;
@@ -97,6 +125,16 @@ bool FakeCVarSystem::GetCVarBool(const char* name) const {
 int32_t FakeCVarSystem::GetCVarInteger(const char* name) const {
     auto it = values.find(name);
     return it == values.end() ? 0 : static_cast<int32_t>(std::strtol(it->second.c_str(), nullptr, 10));
+}
+
+bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
+    const std::string haystack = text != nullptr ? text : "";
+    for (const std::string& value : privateValues) {
+        if (!value.empty() && haystack.find(value) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TestHost::TestHost()

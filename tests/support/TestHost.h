@@ -6,6 +6,8 @@
 //   EXPECT_THROW(..., nuException);
 //   EXPECT_EQ(host.common.errors.back(), "nuStr::Fill: negative length");
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ public:
 
 class RecordingCommon : public nuCommon {
 public:
+    void Init(int argc, const char* const* argv, const char* commandLine) override;
+    void Frame() override;
+    void Async() override;
     void Printf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
     void VPrintf(const char* fmt, va_list args) override;
     void DPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
@@ -50,6 +55,23 @@ public:
     bool fatalErrorReturns = false;
     // The same for Error and nuException.
     bool errorReturns = false;
+
+    // The arguments of each Init call.
+    struct initCall_t {
+        std::vector<std::string> args;
+        bool argvGiven = false;
+        bool commandLineGiven = false;
+        std::string commandLine;
+    };
+    std::vector<initCall_t> initCalls;
+    int frames = 0;
+    // Async runs on the "Async" thread: the count is atomic, and onAsync must be safe there.
+    std::atomic<int> asyncCalls{0};
+    // Run inside Init, Frame and Async when set (after recording), e.g. to stop a main loop
+    // by throwing.
+    std::function<void()> onInit;
+    std::function<void()> onFrame;
+    std::function<void()> onAsync;
 };
 
 class RecordingSys : public nuSys {
@@ -66,12 +88,17 @@ public:
 // Console variables held as plain texts.
 class FakeCVarSystem : public nuCVarSystem {
 public:
+    bool IsInitialized() const override { return initialized; }
     nuCVar* Find(const char*) override { return nullptr; }
     const char* GetCVarString(const char* name) const override;
     bool GetCVarBool(const char* name) const override;
     int32_t GetCVarInteger(const char* name) const override;
+    // Whether the text contains one of privateValues.
+    bool TextHoldsPrivateValue(const char* text) const override;
 
+    bool initialized = true;
     std::map<std::string, std::string> values;
+    std::vector<std::string> privateValues;
 };
 
 class FakeFileSystem : public nuFileSystem {};

@@ -1,0 +1,65 @@
+#pragma once
+// The client program's start-up and exit: the entry that prepares the process, hands the
+// command line to the engine, starts the "Async" thread and runs frames for the life of
+// the process; Sys_Init, which the engine's Init calls back; the single-instance guard;
+// and the two ways the platform ends the process.
+//
+// The entry reaches the engine through the library's host pointers (nuLib::hostCommon
+// and nuLib::hostCVarSystem), which the program sets before calling it. Start-up steps
+// that other parts of the platform perform come in as services, so that the entry can be
+// run, and tested, before all of them exist.
+
+#include <cstdint>
+#include <string>
+
+#include "corelib/Defines.h"
+#include "corelib/Str.h"
+
+// Start-up steps of other parts of the platform layer; a null entry skips its step.
+struct sysEntryServices_t {
+    void (*setWorkingSetLimits)(uint64_t minimumBytes, uint64_t maximumBytes) = nullptr;
+    void (*takeLaunchMemoryStatus)() = nullptr;
+    void (*installCrashHandlers)() = nullptr;
+    void (*focusGameWindow)() = nullptr;
+
+    // What Sys_Init reports of the machine.
+    const char* (*userName)() = nullptr;          // "player" when the system does not say
+    const char* (*osVersionName)() = nullptr;     // null when it cannot be told
+    const char* (*describeProcessor)() = nullptr; // the detected processor, for sys_cpustring
+    void (*overrideProcessor)(const char* kind) = nullptr;
+    int (*totalSystemMemoryMB)() = nullptr;
+    int (*videoMemoryMB)() = nullptr;
+    void (*formatMemorySize)(nuStr& out, int megabytes) = nullptr;
+};
+
+// Sys_Main installs its services; tests that call Sys_Init alone install theirs here.
+void Sys_SetEntryServices(const sysEntryServices_t& services);
+
+// The program's entry. Answers 0 when the command line holds "+debugger"; otherwise it
+// runs frames and never returns (exceptions from the engine pass through).
+int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& services);
+
+// The platform's part of the engine's Init: the timer resolution, the user, the system
+// and the processor and memory report.
+void Sys_Init();
+
+// The single-instance guard: a lock file, flock'd, in the user's runtime folder. True when
+// another client holds it (or it cannot be opened for want of rights); always false with
+// win_allowMultipleInstances set.
+bool Sys_AlreadyRunning();
+// Gives the guard up (a server spawned from this client may run beside another); later
+// calls do nothing.
+void Sys_ReleaseInstanceLock();
+// The guard's path: $XDG_RUNTIME_DIR/Kelvanor.lock, or /tmp/Kelvanor-<uid>.lock without it.
+std::string Sys_InstanceLockPath();
+
+// Ends the process in order, with exit code 0.
+[[noreturn]] void Sys_Quit();
+// Ends the process with exit code 1 after showing the message (at most 2048 bytes of it go
+// to standard error).
+[[noreturn]] void Sys_ErrorExit(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
+
+// Interfaces of the Windows layer that mean nothing on Linux: accepted, and said so once
+// in a developer print.
+void Sys_EnableDpiAwareness();
+void Sys_UninitializeCom();

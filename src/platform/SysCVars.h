@@ -1,0 +1,20 @@
+#pragma once
+// The console variables that the platform layer defines for itself.
+
+#include "engine/CVar.h"
+
+extern nuCVar sys_arch;
+extern nuCVar sys_cpustring;
+extern nuCVar in_mouse;
+extern nuCVar win_allowAltTab;
+extern nuCVar win_notaskkeys;
+extern nuCVar win_username;
+extern nuCVar win_xpos;
+extern nuCVar win_ypos;
+extern nuCVar win_outputDebugString;
+extern nuCVar win_outputEditString;
+extern nuCVar win_viewlog;
+extern nuCVar win_timerUpdate;
+extern nuCVar win_allowMultipleInstances;
+extern nuCVar win_printScreenToSystemTool;
+extern nuCVar win_keepTimerResolution;
