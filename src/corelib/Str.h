@@ -268,6 +268,9 @@ public:
     static void ShowMemoryUsage_f(const nuCmdArgs& args);
 
 private:
+    // The lexer's token appends bytes without terminating after each one.
+    friend class nuToken;
+
     void Init();
     // Where `text` points into this string's own buffer, its offset there; else -1.
     ptrdiff_t OffsetOf(const char* text) const;

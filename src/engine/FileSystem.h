@@ -1,8 +1,48 @@
 #pragma once
-// The file system as library code sees it. Its file operations arrive with the file
-// system itself; until then the library only carries the host's pointer.
+// The file system as library code sees it: open files, and the calls that open, create
+// and close them. The engine core implements both; library code reaches the file system
+// through nuLib::hostFileSystem.
+
+#include <cstdint>
+
+// Seek origins of nuFile::Seek.
+enum fsOrigin_t {
+    FS_SEEK_CUR = 0,
+    FS_SEEK_END = 1,
+    FS_SEEK_SET = 2,
+};
+
+class nuFile {
+public:
+    virtual ~nuFile() = default;
+
+    // Bytes read or written; fewer than asked at the end of the file or on a failure.
+    virtual int32_t Read(void* buffer, int32_t length) = 0;
+    virtual int32_t Write(const void* buffer, int32_t length) = 0;
+    virtual int32_t Length() = 0;
+    virtual int32_t Tell() = 0;
+    // 0 on success, -1 when the position cannot be reached.
+    virtual int32_t Seek(long offset, fsOrigin_t origin) = 0;
+    // Modification time; 0 for files inside packs and for memory files.
+    virtual uint32_t Timestamp() = 0;
+    // The operating-system path the file was opened under.
+    virtual const char* GetFullPath() = 0;
+};
 
 class nuFileSystem {
 public:
     virtual ~nuFileSystem() = default;
+
+    // Opens a file through the search paths, or from the named game directory; null when
+    // it does not exist.
+    virtual nuFile* OpenFileReadSearch3(const char* relativePath, int allowCopy, const char* gameDir) = 0;
+    // Opens an operating-system path for reading; null when it cannot.
+    virtual nuFile* OpenExplicitFileRead(const char* osPath) = 0;
+    // Creates a file under the directory that the setting `basePath` names; null when the
+    // path is refused or cannot be created.
+    virtual nuFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") = 0;
+    // Creates an operating-system path; null when it cannot.
+    virtual nuFile* OpenExplicitFileWrite(const char* osPath) = 0;
+    // Closes and deletes an open file; null is ignored.
+    virtual void CloseFile(nuFile* file) = 0;
 };

@@ -1,7 +1,9 @@
 #include "TestHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "corelib/Lib.h"
 
@@ -151,4 +153,158 @@ TestHost::~TestHost() {
     nuLib::hostCommon = savedCommon;
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
+}
+
+//
+// In-memory file system
+//
+
+namespace {
+
+class FakeFile : public nuFile {
+public:
+    FakeFile(FakeFileSystem::Entry& entry, std::string fullPath, bool writable)
+        : entry(entry), fullPath(std::move(fullPath)), writable(writable) {}
+
+    int32_t Read(void* buffer, int32_t length) override {
+        if (writable || length <= 0) {
+            return 0;
+        }
+        const size_t available = position < entry.data.size() ? entry.data.size() - position : 0;
+        const size_t count = std::min(available, static_cast<size_t>(length));
+        std::memcpy(buffer, entry.data.data() + position, count);
+        position += count;
+        return static_cast<int32_t>(count);
+    }
+
+    int32_t Write(const void* buffer, int32_t length) override {
+        if (!writable || length <= 0) {
+            return 0;
+        }
+        const size_t count = static_cast<size_t>(length);
+        if (entry.data.size() < position + count) {
+            entry.data.resize(position + count);
+        }
+        std::memcpy(entry.data.data() + position, buffer, count);
+        position += count;
+        return length;
+    }
+
+    int32_t Length() override {
+        return entry.reportedLength ? *entry.reportedLength : static_cast<int32_t>(entry.data.size());
+    }
+
+    int32_t Tell() override { return static_cast<int32_t>(position); }
+
+    int32_t Seek(long offset, fsOrigin_t origin) override {
+        long base = 0;
+        switch (origin) {
+        case FS_SEEK_CUR:
+            base = static_cast<long>(position);
+            break;
+        case FS_SEEK_END:
+            base = static_cast<long>(entry.data.size());
+            break;
+        case FS_SEEK_SET:
+            base = 0;
+            break;
+        default:
+            return -1;
+        }
+        const long target = base + offset;
+        if (target < 0 || target > static_cast<long>(entry.data.size())) {
+            return -1;
+        }
+        position = static_cast<size_t>(target);
+        return 0;
+    }
+
+    uint32_t Timestamp() override { return entry.timestamp; }
+    const char* GetFullPath() override { return fullPath.c_str(); }
+
+private:
+    FakeFileSystem::Entry& entry;
+    std::string fullPath;
+    bool writable;
+    size_t position = 0;
+};
+
+// What a real file system refuses to create under a base path: nothing absolute and
+// nothing that climbs out of it.
+bool IsUnsafeRelativePath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos) {
+        return true;
+    }
+    return path.find("..") != std::string::npos;
+}
+
+} // namespace
+
+nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath, bool write) {
+    opened.push_back((write ? "w:" : "r:") + key);
+    Entry* entry;
+    if (write) {
+        entry = &files[key];
+        entry->data.clear();
+        entry->reportedLength.reset();
+        entry->timestamp = clock++;
+    } else {
+        auto it = files.find(key);
+        if (it == files.end()) {
+            return nullptr;
+        }
+        entry = &it->second;
+    }
+    openFiles++;
+    return new FakeFile(*entry, fullPath, write);
+}
+
+nuFile* FakeFileSystem::OpenFileReadSearch3(const char* relativePath, int, const char*) {
+    if (relativePath == nullptr) {
+        return nullptr;
+    }
+    return Open(relativePath, searchRoot + relativePath, false);
+}
+
+nuFile* FakeFileSystem::OpenExplicitFileRead(const char* osPath) {
+    if (osPath == nullptr) {
+        return nullptr;
+    }
+    return Open(osPath, osPath, false);
+}
+
+nuFile* FakeFileSystem::OpenFileWrite(const char* relativePath, const char*) {
+    if (relativePath == nullptr || IsUnsafeRelativePath(relativePath)) {
+        return nullptr;
+    }
+    return Open(relativePath, searchRoot + relativePath, true);
+}
+
+nuFile* FakeFileSystem::OpenExplicitFileWrite(const char* osPath) {
+    if (osPath == nullptr || *osPath == '\0') {
+        return nullptr;
+    }
+    return Open(osPath, osPath, true);
+}
+
+void FakeFileSystem::CloseFile(nuFile* file) {
+    if (file == nullptr) {
+        return;
+    }
+    openFiles--;
+    delete file;
+}
+
+FakeFileSystem::Entry& FakeFileSystem::AddFile(const std::string& path, const std::string& data,
+                                               uint32_t timestamp) {
+    Entry& entry = files[path];
+    entry.data = data;
+    entry.timestamp = timestamp;
+    entry.reportedLength.reset();
+    return entry;
+}
+
+std::string FakeFileSystem::Contents(const std::string& path) const {
+    auto it = files.find(path);
+    return it == files.end() ? std::string() : it->second.data;
 }

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <functional>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,47 @@ public:
     std::vector<std::string> privateValues;
 };
 
-class FakeFileSystem : public nuFileSystem {};
+// Files held in memory. Relative paths are the search path's files (and where writes
+// under a base-path setting land); explicit operating-system paths live in the same map
+// under their own text. Timestamps come from a clock that each write moves on.
+//
+//   host.fileSystem.AddFile("maps/x.map", "{ }");
+//   EXPECT_EQ(host.fileSystem.Contents("maps/x.mapc"), ...);
+class FakeFileSystem : public nuFileSystem {
+public:
+    struct Entry {
+        std::string data;
+        uint32_t timestamp = 0;
+        // When set, Length reports this instead of the size: stages a short read (longer)
+        // or a broken length (negative).
+        std::optional<int32_t> reportedLength;
+    };
+
+    nuFile* OpenFileReadSearch3(const char* relativePath, int allowCopy, const char* gameDir) override;
+    nuFile* OpenExplicitFileRead(const char* osPath) override;
+    nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
+    nuFile* OpenExplicitFileWrite(const char* osPath) override;
+    void CloseFile(nuFile* file) override;
+
+    Entry& AddFile(const std::string& path, const std::string& data, uint32_t timestamp = 0);
+    bool HasFile(const std::string& path) const { return files.count(path) != 0; }
+    // The file's bytes; empty when there is no such file.
+    std::string Contents(const std::string& path) const;
+
+    // Files must not be erased while open.
+    std::map<std::string, Entry> files;
+    // Full path reported for files opened through the search path: root + relative path.
+    std::string searchRoot = "/fake/base/";
+    // Stamped on each file opened for writing, then moved on.
+    uint32_t clock = 1000;
+    // Files open now; a test can check that everything opened was closed.
+    int openFiles = 0;
+    // Every path opened, in order, prefixed "r:" or "w:".
+    std::vector<std::string> opened;
+
+private:
+    nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
+};
 
 // Installs the recording services as the library's host for its lifetime.
 class TestHost {
