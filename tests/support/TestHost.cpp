@@ -101,11 +101,12 @@ int32_t FakeCVarSystem::GetCVarInteger(const char* name) const {
 
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
-      savedFileSystem(nuLib::hostFileSystem) {
+      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem) {
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
     nuLib::hostFileSystem = &fileSystem;
+    cmdSystem = &cmds;
 }
 
 TestHost::~TestHost() {
@@ -113,4 +114,5 @@ TestHost::~TestHost() {
     nuLib::hostCommon = savedCommon;
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
+    cmdSystem = savedCmdSystem;
 }

@@ -8,9 +8,11 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/CVarSystem.h"
+#include "engine/CmdSystem.h"
 #include "engine/Common.h"
 #include "engine/FileSystem.h"
 #include "platform/Sys.h"
@@ -76,6 +78,16 @@ public:
 
 class FakeFileSystem : public nuFileSystem {};
 
+// Records the text buffered for execution, one entry per call, with its mode.
+class RecordingCmdSystem : public nuCmdSystem {
+public:
+    void BufferCommandText(cmdExecution_t exec, const char* text) override {
+        buffered.emplace_back(exec, text != nullptr ? text : "");
+    }
+
+    std::vector<std::pair<cmdExecution_t, std::string>> buffered;
+};
+
 // Installs the recording services as the library's host for its lifetime.
 class TestHost {
 public:
@@ -89,12 +101,14 @@ public:
     RecordingSys sys;
     FakeCVarSystem cvars;
     FakeFileSystem fileSystem;
+    RecordingCmdSystem cmds;
 
 private:
     nuSys* savedSys;
     nuCommon* savedCommon;
     nuCVarSystem* savedCVars;
     nuFileSystem* savedFileSystem;
+    nuCmdSystem* savedCmdSystem;
 };
 
 // Formats like printf into a std::string (test helper).
