@@ -54,15 +54,56 @@ public:
     bool errorReturns = false;
 };
 
+// Records the debugger output; the clock reads fixed values the test sets; every other
+// operation answers as a machine without the feature would.
 class RecordingSys : public nuSys {
 public:
     void DebugPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void DebugVPrintf(const char* fmt, va_list args) override;
     double GetClockTicks() override { return clockTicks; }
     double ClockTicksPerSecond() override { return ticksPerSecond; }
+    int GetProcessorId() override { return processorId; }
+    const char* GetProcessorString() override { return processorString.c_str(); }
+    const char* FPU_GetState() override { return ""; }
+    bool FPU_StackIsEmpty() override { return false; }
+    void FPU_SetFTZ(bool) override {}
+    void FPU_SetDAZ(bool) override {}
+    void FPU_EnableExceptions(int) override {}
+    bool LockMemory(void*, int) override { return false; }
+    bool UnlockMemory(void*, int) override { return false; }
+    void Stub13() override {}
+    const char* GetStubString14() override { return ""; }
+    const char* GetStubString15() override { return ""; }
+    void Stub16() override {}
+    void* DLL_Load(const char*) override { return nullptr; }
+    void* DLL_GetProcAddress(void*, const char*) override { return nullptr; }
+    void DLL_Unload(void*) override {}
+    int DLL_GetFileName(const char*, char* buffer, int bufferSize) override;
+    sysEvent_t GenerateMouseButtonEvent(int, bool) override { return sysEvent_t{}; }
+    sysEvent_t GenerateMouseMoveEvent(int, int) override { return sysEvent_t{}; }
+    void OpenURL(const char* url, bool) override { openedUrls.emplace_back(url != nullptr ? url : ""); }
+    void Stub24() override {}
+    bool QueryFalse25() override { return false; }
+    void Stub26() override {}
+    bool QueryFalse27() override { return false; }
+    void Stub28() override {}
+    bool QueryFalse29(int* value) override;
+    void Stub30() override {}
+    void Stub31() override {}
+    void Stub32() override {}
+    void Stub33() override {}
+    void Stub34() override {}
+    int Milliseconds() override { return milliseconds; }
+    bool GenerateSecureRandom(void*, int bytes) override { return bytes == 0; }
+    void RumblePulse(float, float, int) override {}
 
     std::string debugOutput;
     double clockTicks = 0.0;
     double ticksPerSecond = 1000000.0;
+    int processorId = 0;
+    std::string processorString;
+    int milliseconds = 0;
+    std::vector<std::string> openedUrls;
 };
 
 // Console variables held as plain texts.
