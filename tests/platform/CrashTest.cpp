@@ -88,21 +88,10 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 __attribute__((noinline)) void CrashByWritingNearNull() {
-    volatile int* target = reinterpret_cast<volatile int*>(0x10);
-    *target = 1;
+    // The address comes through a volatile, so the compiler cannot see the bad write coming.
+    volatile uintptr_t where = 0x10;
+    *reinterpret_cast<volatile int*>(where) = 1;
 }
-
-struct PureBase {
-    PureBase() { CallHook(); }
-    virtual ~PureBase() = default;
-    virtual void Hook() = 0;
-    // Called from the constructor, the call reaches the pure function itself.
-    __attribute__((noinline)) void CallHook() { Hook(); }
-};
-
-struct PureDerived : PureBase {
-    void Hook() override {}
-};
 
 __attribute__((noinline)) void ThrowCorruptData() {
     throw std::runtime_error("level data is corrupt");
@@ -113,6 +102,20 @@ __attribute__((noinline)) void ThrowThroughNoexcept() noexcept {
 }
 
 } // namespace
+
+// Outside the anonymous namespace, so the optimizer cannot know every class derived from
+// the base and turn the pure call into a call of the one override.
+struct CrashTestPureBase {
+    CrashTestPureBase() { CallHook(); }
+    virtual ~CrashTestPureBase() = default;
+    virtual void Hook() = 0;
+    // Called from the constructor, the call reaches the pure function itself.
+    __attribute__((noinline)) void CallHook() { Hook(); }
+};
+
+struct CrashTestPureDerived : CrashTestPureBase {
+    void Hook() override {}
+};
 
 TEST(Crash, AccessViolationReportsWriteAndTheFaultingFunction) {
     TempFolder folder;
@@ -160,7 +163,7 @@ TEST(Crash, FatalConditionsUseTheirOwnCodes) {
         const char* codeLine;
         const char* detail;
     } cases[] = {
-        {"pure call", [] { PureDerived object; }, "ExceptionCode: 0xE0000002 (BRANNOC_PURECALL)\r\n",
+        {"pure call", [] { CrashTestPureDerived object; }, "ExceptionCode: 0xE0000002 (BRANNOC_PURECALL)\r\n",
          "__cxa_pure_virtual"},
         {"abort", [] { std::abort(); }, "ExceptionCode: 0xE0000003 (BRANNOC_ABORT)\r\n",
          "Signal: SIGABRT (6)"},
