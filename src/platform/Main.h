@@ -14,6 +14,7 @@
 
 #include "corelib/Defines.h"
 #include "corelib/Str.h"
+#include "platform/ErrorExit.h"
 
 // Start-up steps of other parts of the platform layer; a null entry skips its step.
 struct sysEntryServices_t {
@@ -55,10 +56,6 @@ std::string Sys_InstanceLockPath();
 
 // Ends the process in order, with exit code 0.
 [[noreturn]] void Sys_Quit();
-// Ends the process with exit code 1 after showing the message (at most 2048 bytes of it go
-// to standard error).
-[[noreturn]] void Sys_ErrorExit(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
-
 // Interfaces of the Windows layer that mean nothing on Linux: accepted, and said so once
 // in a developer print.
 void Sys_EnableDpiAwareness();

@@ -115,6 +115,25 @@ void RecordingSys::DebugPrintf(const char* fmt, ...) {
     debugOutput += text;
 }
 
+void RecordingSys::DebugVPrintf(const char* fmt, va_list args) {
+    debugOutput += FormatString(fmt, args);
+}
+
+int RecordingSys::DLL_GetFileName(const char*, char* buffer, int bufferSize) {
+    if (buffer == nullptr || bufferSize < 1) {
+        return -1;
+    }
+    buffer[0] = '\0';
+    return 0;
+}
+
+bool RecordingSys::QueryFalse29(int* value) {
+    if (value != nullptr) {
+        *value = 0;
+    }
+    return false;
+}
+
 const char* FakeCVarSystem::GetCVarString(const char* name) const {
     auto it = values.find(name);
     return it == values.end() ? "" : it->second.c_str();
@@ -141,11 +160,12 @@ bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
 
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
-      savedFileSystem(nuLib::hostFileSystem) {
+      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem) {
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
     nuLib::hostFileSystem = &fileSystem;
+    cmdSystem = &cmds;
 }
 
 TestHost::~TestHost() {
@@ -153,6 +173,7 @@ TestHost::~TestHost() {
     nuLib::hostCommon = savedCommon;
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
+    cmdSystem = savedCmdSystem;
 }
 
 //

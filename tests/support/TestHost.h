@@ -12,9 +12,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/CVarSystem.h"
+#include "engine/CmdSystem.h"
 #include "engine/Common.h"
 #include "engine/FileSystem.h"
 #include "platform/Sys.h"
@@ -76,15 +78,56 @@ public:
     std::function<void()> onAsync;
 };
 
+// Records the debugger output; the clock reads fixed values the test sets; every other
+// operation answers as a machine without the feature would.
 class RecordingSys : public nuSys {
 public:
     void DebugPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void DebugVPrintf(const char* fmt, va_list args) override;
     double GetClockTicks() override { return clockTicks; }
     double ClockTicksPerSecond() override { return ticksPerSecond; }
+    int GetProcessorId() override { return processorId; }
+    const char* GetProcessorString() override { return processorString.c_str(); }
+    const char* FPU_GetState() override { return ""; }
+    bool FPU_StackIsEmpty() override { return false; }
+    void FPU_SetFTZ(bool) override {}
+    void FPU_SetDAZ(bool) override {}
+    void FPU_EnableExceptions(int) override {}
+    bool LockMemory(void*, int) override { return false; }
+    bool UnlockMemory(void*, int) override { return false; }
+    void Stub13() override {}
+    const char* GetStubString14() override { return ""; }
+    const char* GetStubString15() override { return ""; }
+    void Stub16() override {}
+    void* DLL_Load(const char*) override { return nullptr; }
+    void* DLL_GetProcAddress(void*, const char*) override { return nullptr; }
+    void DLL_Unload(void*) override {}
+    int DLL_GetFileName(const char*, char* buffer, int bufferSize) override;
+    sysEvent_t GenerateMouseButtonEvent(int, bool) override { return sysEvent_t{}; }
+    sysEvent_t GenerateMouseMoveEvent(int, int) override { return sysEvent_t{}; }
+    void OpenURL(const char* url, bool) override { openedUrls.emplace_back(url != nullptr ? url : ""); }
+    void Stub24() override {}
+    bool QueryFalse25() override { return false; }
+    void Stub26() override {}
+    bool QueryFalse27() override { return false; }
+    void Stub28() override {}
+    bool QueryFalse29(int* value) override;
+    void Stub30() override {}
+    void Stub31() override {}
+    void Stub32() override {}
+    void Stub33() override {}
+    void Stub34() override {}
+    int Milliseconds() override { return milliseconds; }
+    bool GenerateSecureRandom(void*, int bytes) override { return bytes == 0; }
+    void RumblePulse(float, float, int) override {}
 
     std::string debugOutput;
     double clockTicks = 0.0;
     double ticksPerSecond = 1000000.0;
+    int processorId = 0;
+    std::string processorString;
+    int milliseconds = 0;
+    std::vector<std::string> openedUrls;
 };
 
 // Console variables held as plain texts.
@@ -145,6 +188,16 @@ private:
     nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
 };
 
+// Records the text buffered for execution, one entry per call, with its mode.
+class RecordingCmdSystem : public nuCmdSystem {
+public:
+    void BufferCommandText(cmdExecution_t exec, const char* text) override {
+        buffered.emplace_back(exec, text != nullptr ? text : "");
+    }
+
+    std::vector<std::pair<cmdExecution_t, std::string>> buffered;
+};
+
 // Installs the recording services as the library's host for its lifetime.
 class TestHost {
 public:
@@ -158,12 +211,14 @@ public:
     RecordingSys sys;
     FakeCVarSystem cvars;
     FakeFileSystem fileSystem;
+    RecordingCmdSystem cmds;
 
 private:
     nuSys* savedSys;
     nuCommon* savedCommon;
     nuCVarSystem* savedCVars;
     nuFileSystem* savedFileSystem;
+    nuCmdSystem* savedCmdSystem;
 };
 
 // Formats like printf into a std::string (test helper).
