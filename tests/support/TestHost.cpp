@@ -280,11 +280,49 @@ nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath
     return new FakeFile(*entry, fullPath, write);
 }
 
-nuFile* FakeFileSystem::OpenFileReadSearch3(const char* relativePath, int, const char*) {
+int32_t FakeFileSystem::ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) {
+    if (buffer != nullptr) {
+        *buffer = nullptr;
+    }
+    if (relativePath == nullptr) {
+        return -1;
+    }
+    opened.push_back(std::string("read:") + relativePath);
+    auto it = files.find(relativePath);
+    if (it == files.end()) {
+        return -1;
+    }
+    const std::string& data = it->second.data;
+    if (timestamp != nullptr) {
+        *timestamp = it->second.timestamp;
+    }
+    if (buffer != nullptr) {
+        char* copy = new char[data.size() + 1];
+        std::memcpy(copy, data.data(), data.size());
+        copy[data.size()] = '\0';
+        *buffer = copy;
+        readBuffers++;
+    }
+    return static_cast<int32_t>(data.size());
+}
+
+void FakeFileSystem::FreeFile(void* buffer) {
+    if (buffer == nullptr) {
+        return;
+    }
+    readBuffers--;
+    delete[] static_cast<char*>(buffer);
+}
+
+nuFile* FakeFileSystem::OpenFileReadSearch3(const char* relativePath, int, const char* gameDir) {
     if (relativePath == nullptr) {
         return nullptr;
     }
-    return Open(relativePath, searchRoot + relativePath, false);
+    std::string key = relativePath;
+    if (gameDir != nullptr && *gameDir != '\0') {
+        key = std::string(gameDir) + "/" + key;
+    }
+    return Open(key, searchRoot + key, false);
 }
 
 nuFile* FakeFileSystem::OpenExplicitFileRead(const char* osPath) {

@@ -147,7 +147,8 @@ public:
 };
 
 // Files held in memory. Relative paths are the search path's files (and where writes
-// under a base-path setting land); explicit operating-system paths live in the same map
+// under a base-path setting land); a file opened from a named game directory is the one
+// kept under "gamedir/relative path"; explicit operating-system paths live in the same map
 // under their own text. Timestamps come from a clock that each write moves on.
 //
 //   host.fileSystem.AddFile("maps/x.map", "{ }");
@@ -162,6 +163,8 @@ public:
         std::optional<int32_t> reportedLength;
     };
 
+    int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) override;
+    void FreeFile(void* buffer) override;
     nuFile* OpenFileReadSearch3(const char* relativePath, int allowCopy, const char* gameDir) override;
     nuFile* OpenExplicitFileRead(const char* osPath) override;
     nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
@@ -181,8 +184,10 @@ public:
     uint32_t clock = 1000;
     // Files open now; a test can check that everything opened was closed.
     int openFiles = 0;
-    // Every path opened, in order, prefixed "r:" or "w:".
+    // Every path opened, in order, prefixed "r:" or "w:"; ReadFile adds "read:".
     std::vector<std::string> opened;
+    // Buffers from ReadFile not yet given back to FreeFile.
+    int readBuffers = 0;
 
 private:
     nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
