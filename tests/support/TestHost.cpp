@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "corelib/Lib.h"
+#include "engine/CVar.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -134,9 +135,18 @@ bool RecordingSys::QueryFalse29(int* value) {
     return false;
 }
 
+nuCVar* FakeCVarSystem::Find(const char* name) {
+    auto it = variables.find(name != nullptr ? name : "");
+    return it == variables.end() ? nullptr : it->second;
+}
+
 const char* FakeCVarSystem::GetCVarString(const char* name) const {
     auto it = values.find(name);
-    return it == values.end() ? "" : it->second.c_str();
+    if (it != values.end()) {
+        return it->second.c_str();
+    }
+    auto var = variables.find(name);
+    return var == variables.end() ? "" : var->second->GetString();
 }
 
 bool FakeCVarSystem::GetCVarBool(const char* name) const {
@@ -144,8 +154,7 @@ bool FakeCVarSystem::GetCVarBool(const char* name) const {
 }
 
 int32_t FakeCVarSystem::GetCVarInteger(const char* name) const {
-    auto it = values.find(name);
-    return it == values.end() ? 0 : static_cast<int32_t>(std::strtol(it->second.c_str(), nullptr, 10));
+    return static_cast<int32_t>(std::strtol(GetCVarString(name), nullptr, 10));
 }
 
 bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {

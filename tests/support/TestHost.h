@@ -130,11 +130,13 @@ public:
     std::vector<std::string> openedUrls;
 };
 
-// Console variables held as plain texts.
+// Console variables held as plain texts. Find answers from `variables`, which tests fill
+// with nuCVar objects of static lifetime (each links itself into the pending list for
+// good); a name found only there reads as that variable's value.
 class FakeCVarSystem : public nuCVarSystem {
 public:
     bool IsInitialized() const override { return initialized; }
-    nuCVar* Find(const char*) override { return nullptr; }
+    nuCVar* Find(const char* name) override;
     const char* GetCVarString(const char* name) const override;
     bool GetCVarBool(const char* name) const override;
     int32_t GetCVarInteger(const char* name) const override;
@@ -143,6 +145,7 @@ public:
 
     bool initialized = true;
     std::map<std::string, std::string> values;
+    std::map<std::string, nuCVar*> variables;
     std::vector<std::string> privateValues;
 };
 
