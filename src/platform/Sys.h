@@ -13,4 +13,6 @@ public:
     virtual double GetClockTicks() = 0;
     // Ticks per second of that counter; the first successful query is cached.
     virtual double ClockTicksPerSecond() = 0;
+    // The system's millisecond counter (see Sys_Milliseconds); it wraps in 32 bits.
+    virtual int Milliseconds() = 0;
 };

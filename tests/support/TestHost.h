@@ -81,10 +81,12 @@ public:
     void DebugPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
     double GetClockTicks() override { return clockTicks; }
     double ClockTicksPerSecond() override { return ticksPerSecond; }
+    int Milliseconds() override { return milliseconds; }
 
     std::string debugOutput;
     double clockTicks = 0.0;
     double ticksPerSecond = 1000000.0;
+    int milliseconds = 0;
 };
 
 // Console variables held as plain texts.
