@@ -36,6 +36,12 @@ nuPolynomial FromCoefficients(const std::vector<float>& c) {
     return ::testing::AssertionSuccess();
 }
 
+std::vector<float> Sorted(const float* roots, int count) {
+    std::vector<float> sorted(roots, roots + count);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
 } // namespace
 
 TEST(PolynomialTest, ConstructorsTakeTheHighestPowerFirst) {
@@ -146,18 +152,18 @@ TEST(PolynomialTest, ClosedFormRealRoots) {
     for (const auto& c : cases) {
         const nuPolynomial p = FromCoefficients(c.coefficients);
         float roots[4];
-        int count = p.GetRoots(roots);
-        std::sort(roots, roots + count);
-        EXPECT_TRUE(RootsNear(roots, count, c.roots, 2e-3f)) << p.ToString(2);
+        std::vector<float> sorted = Sorted(roots, p.GetRoots(roots));
+        EXPECT_TRUE(RootsNear(sorted.data(), static_cast<int>(sorted.size()), c.roots, 2e-3f))
+            << p.ToString(2);
 
         // Every coefficient doubled: the leading coefficient is divided out first.
         nuPolynomial doubled = p;
         for (int i = 0; i <= doubled.GetDegree(); i++) {
             doubled[i] *= 2.0f;
         }
-        count = doubled.GetRoots(roots);
-        std::sort(roots, roots + count);
-        EXPECT_TRUE(RootsNear(roots, count, c.roots, 2e-3f)) << doubled.ToString(2);
+        sorted = Sorted(roots, doubled.GetRoots(roots));
+        EXPECT_TRUE(RootsNear(sorted.data(), static_cast<int>(sorted.size()), c.roots, 2e-3f))
+            << doubled.ToString(2);
     }
 }
 
