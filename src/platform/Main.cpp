@@ -21,8 +21,12 @@
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/ConsoleWindow.h"
+#include "platform/Crash.h"
 #include "platform/PacketServer.h"
+#include "platform/Processor.h"
 #include "platform/SysCVars.h"
+#include "platform/SystemInfo.h"
+#include "platform/SystemText.h"
 #include "platform/Threads.h"
 
 namespace {
@@ -74,7 +78,44 @@ void ShowConsoleAtStart() {
     }
 }
 
+// The system's name for sys_arch; null when the kernel does not tell its version.
+const char* PlatformOSVersionName() {
+    static nuStr name;
+    osVersion_t version;
+    if (!Sys_QueryOSVersion(version)) {
+        return nullptr;
+    }
+    name = Sys_OSVersionName(version);
+    return name.c_str();
+}
+
+// Detection also settles the flags word that the modules read through nuSys.
+const char* PlatformDescribeProcessor() {
+    static nuStr description;
+    Sys_SetProcessorFlags(Sys_DescribeProcessor(description));
+    return description.c_str();
+}
+
+void PlatformOverrideProcessor(const char* kind) {
+    Sys_SetProcessorFlags(Sys_ProcessorFlagsFromOverride(kind));
+}
+
 } // namespace
+
+sysEntryServices_t Sys_PlatformEntryServices() {
+    sysEntryServices_t services;
+    services.setWorkingSetLimits = Sys_SetWorkingSetLimits;
+    services.takeLaunchMemoryStatus = Sys_TakeLaunchMemoryStatus;
+    services.installCrashHandlers = Sys_InstallCrashHandlers;
+    services.userName = Sys_GetUserName;
+    services.osVersionName = PlatformOSVersionName;
+    services.describeProcessor = PlatformDescribeProcessor;
+    services.overrideProcessor = PlatformOverrideProcessor;
+    services.totalSystemMemoryMB = Sys_TotalSystemMemoryMB;
+    services.videoMemoryMB = Sys_VideoMemoryMB;
+    services.formatMemorySize = Sys_FormatMemorySize;
+    return services;
+}
 
 void Sys_SetEntryServices(const sysEntryServices_t& services) {
     entryServices = services;

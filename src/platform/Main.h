@@ -6,8 +6,8 @@
 //
 // The entry reaches the engine through the library's host pointers (nuLib::hostCommon
 // and nuLib::hostCVarSystem), which the program sets before calling it. Start-up steps
-// that other parts of the platform perform come in as services, so that the entry can be
-// run, and tested, before all of them exist.
+// that other parts of the platform perform come in as services: the program passes
+// Sys_PlatformEntryServices, and tests can run the entry with recording ones instead.
 
 #include <cstdint>
 #include <string>
@@ -30,8 +30,13 @@ struct sysEntryServices_t {
     void (*overrideProcessor)(const char* kind) = nullptr;
     int (*totalSystemMemoryMB)() = nullptr;
     int (*videoMemoryMB)() = nullptr;
-    void (*formatMemorySize)(nuStr& out, int megabytes) = nullptr;
+    const char* (*formatMemorySize)(nuStr& out, int64_t megabytes) = nullptr;
 };
+
+// The services as the platform layer performs them: the machine probes, the crash
+// handlers and the text formatters. The game window's focus stays null until the video
+// layer owns a window.
+sysEntryServices_t Sys_PlatformEntryServices();
 
 // Sys_Main installs its services; tests that call Sys_Init alone install theirs here.
 void Sys_SetEntryServices(const sysEntryServices_t& services);

@@ -21,44 +21,6 @@
 
 namespace {
 
-struct crashRun_t {
-    std::vector<std::string> logs;
-    std::vector<std::string> dumps;
-    std::string log;  // the text of the first log
-    std::string dump; // the text of the first dump
-    int status = 0;
-};
-
-// Runs `crash` in a child process with the handlers installed and collects the files.
-crashRun_t RunCrashingChild(const TempFolder& folder, const std::function<void()>& crash) {
-    crashRun_t run;
-    const pid_t child = fork();
-    if (child == 0) {
-        // Keep the child's report off the test output.
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        Sys_SetCrashFolder((folder / "crashes").c_str());
-        Sys_InstallCrashHandlers();
-        crash();
-        _exit(0); // the crash did not happen
-    }
-    waitpid(child, &run.status, 0);
-    if (!std::filesystem::exists(folder / "crashes")) {
-        return run;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "crashes")) {
-        const std::string name = entry.path().filename().string();
-        (entry.path().extension() == ".log" ? run.logs : run.dumps).push_back(name);
-    }
-    if (!run.logs.empty()) {
-        run.log = ReadTextFile(folder / ("crashes/" + run.logs[0]));
-    }
-    if (!run.dumps.empty()) {
-        run.dump = ReadTextFile(folder / ("crashes/" + run.dumps[0]));
-    }
-    return run;
-}
-
 // "kelvanor_crash_" then 8 digits, "_", 6 digits, "_", digits, "_", digits.
 bool IsCrashBaseName(const std::string& name) {
     const std::string prefix = "kelvanor_crash_";
