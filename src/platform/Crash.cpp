@@ -34,6 +34,12 @@ char crashFolderOverride[PATH_TEXT] = "";
 long localOffsetSeconds = 0;
 char terminateReason[512] = "";
 
+// Room for the report's buffers and the symbol lookups, well above MINSIGSTKSZ.
+constexpr size_t CRASH_STACK_SIZE = 256 * 1024;
+// The alternate stack this thread got from us, and the one it had before.
+thread_local void* threadCrashStack = nullptr;
+thread_local stack_t threadPreviousStack{};
+
 pid_t ThreadId() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
@@ -693,18 +699,44 @@ void Sys_RaiseFatalCode(uint32_t code) {
 }
 
 void Sys_InstallCrashStackForThread() {
-    // Room for the report's buffers and the symbol lookups, well above MINSIGSTKSZ.
-    const size_t size = 256 * 1024;
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (threadCrashStack != nullptr) {
+        return;
+    }
+    void* memory =
+        mmap(nullptr, CRASH_STACK_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         return;
     }
+    stack_t previous{};
+    sigaltstack(nullptr, &previous);
     stack_t stack{};
     stack.ss_sp = memory;
-    stack.ss_size = size;
+    stack.ss_size = CRASH_STACK_SIZE;
     if (sigaltstack(&stack, nullptr) != 0) {
-        munmap(memory, size);
+        munmap(memory, CRASH_STACK_SIZE);
+        return;
     }
+    threadCrashStack = memory;
+    threadPreviousStack = previous;
+}
+
+void Sys_RemoveCrashStackForThread() {
+    if (threadCrashStack == nullptr) {
+        return;
+    }
+    stack_t previous = threadPreviousStack;
+    if ((previous.ss_flags & SS_DISABLE) != 0) {
+        previous = stack_t{};
+        previous.ss_flags = SS_DISABLE;
+    } else {
+        previous.ss_flags = 0;
+    }
+    // Refused while a handler runs on our stack: then it stays, rather than vanish under it.
+    if (sigaltstack(&previous, nullptr) != 0) {
+        return;
+    }
+    munmap(threadCrashStack, CRASH_STACK_SIZE);
+    threadCrashStack = nullptr;
 }
 
 void Sys_InstallCrashHandlers() {

@@ -15,6 +15,7 @@
 
 #include "corelib/Lib.h"
 #include "engine/Common.h"
+#include "platform/Crash.h"
 
 sysThreadRecord_t* sys_threads[SYS_MAX_THREADS];
 int32_t sys_numThreads = 0;
@@ -57,7 +58,10 @@ void* ThreadTrampoline(void* arg) {
     sem_destroy(&start->started);
     sem_destroy(&start->go);
     delete start;
+    // A stack overflow on this thread is reported like one on the main thread.
+    Sys_InstallCrashStackForThread();
     func(parm);
+    Sys_RemoveCrashStackForThread();
     return nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "platform/Clock.h"
+#include "platform/Crash.h"
 #include "platform/Symbols.h"
 
 namespace {
@@ -131,6 +132,7 @@ void CloseStall(loadingStallWatchdog_t& dog, double time) {
 }
 
 void SamplerThread(loadingStallWatchdog_t* dog) {
+    Sys_InstallCrashStackForThread();
     while (!dog->stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double now = Sys_SteadyMilliseconds();
@@ -161,6 +163,7 @@ void SamplerThread(loadingStallWatchdog_t* dog) {
             dog->current.samples.push_back(sample);
         }
     }
+    Sys_RemoveCrashStackForThread();
 }
 
 void InstallSampleHandler() {

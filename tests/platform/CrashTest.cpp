@@ -1,6 +1,6 @@
 // Crash reports from real crashes: each test forks a child that installs the handlers,
 // points the crashes folder at a temporary folder and dies; the parent reads what the
-// child left behind.
+// child left behind (RunCrashingChild, PlatformTestUtil.h).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 
 #include "PlatformTestUtil.h"
 #include "platform/Crash.h"
+#include "platform/Threads.h"
 
 namespace {
 
@@ -53,6 +54,16 @@ __attribute__((noinline)) void CrashByWritingNearNull() {
     // The address comes through a volatile, so the compiler cannot see the bad write coming.
     volatile uintptr_t where = 0x10;
     *reinterpret_cast<volatile int*>(where) = 1;
+}
+
+void OverflowTheStack() {
+    // Recursion that no optimizer can turn into a loop.
+    std::function<int(int)> deeper = [&](int depth) {
+        volatile char frame[1024];
+        frame[0] = static_cast<char>(depth);
+        return deeper(depth + 1) + frame[0];
+    };
+    deeper(0);
 }
 
 __attribute__((noinline)) void ThrowCorruptData() {
@@ -154,17 +165,47 @@ TEST(Crash, FatalConditionsUseTheirOwnCodes) {
 
 TEST(Crash, StackOverflowIsReportedFromTheAlternateStack) {
     TempFolder folder;
-    const crashRun_t run = RunCrashingChild(folder, [] {
-        // Recursion that no optimizer can turn into a loop.
-        std::function<int(int)> deeper = [&](int depth) {
-            volatile char frame[1024];
-            frame[0] = static_cast<char>(depth);
-            return deeper(depth + 1) + frame[0];
-        };
-        deeper(0);
-    });
+    const crashRun_t run = RunCrashingChild(folder, [] { OverflowTheStack(); });
     ASSERT_EQ(run.logs.size(), 1u);
     EXPECT_TRUE(Contains(run.log, "(EXCEPTION_STACK_OVERFLOW)")) << run.log.substr(0, 1500);
+}
+
+TEST(Crash, StackOverflowOnAThreadThePlatformStartedIsReported) {
+    TempFolder folder;
+    const crashRun_t run = RunCrashingChild(folder, [] {
+        static sysThreadRecord_t record;
+        const sysThreadFunc_t overflow = [](void*) -> unsigned int {
+            OverflowTheStack();
+            return 0;
+        };
+        if (Sys_StartThread(overflow, nullptr, THREAD_NORMAL, record, "overflow", sys_threads,
+                            &sys_numThreads)) {
+            Sys_StopThread(record);
+        }
+    });
+    ASSERT_EQ(run.logs.size(), 1u) << "status " << run.status;
+    EXPECT_TRUE(Contains(run.log, "(EXCEPTION_STACK_OVERFLOW)")) << run.log.substr(0, 1500);
+    EXPECT_TRUE(Contains(run.dump, " (crashed)\r\n"));
+}
+
+TEST(Crash, AThreadGivesItsCrashStackBackAsItFoundIt) {
+    std::thread([] {
+        stack_t before{};
+        stack_t during{};
+        stack_t after{};
+        sigaltstack(nullptr, &before);
+        Sys_InstallCrashStackForThread();
+        Sys_InstallCrashStackForThread(); // the second call keeps the first stack
+        sigaltstack(nullptr, &during);
+        Sys_RemoveCrashStackForThread();
+        sigaltstack(nullptr, &after);
+        EXPECT_EQ(during.ss_flags & SS_DISABLE, 0);
+        EXPECT_NE(during.ss_sp, before.ss_sp);
+        // A sanitizer's own stack, or none, is back.
+        EXPECT_EQ(after.ss_flags, before.ss_flags);
+        EXPECT_EQ(after.ss_sp, before.ss_sp);
+        EXPECT_EQ(after.ss_size, before.ss_size);
+    }).join();
 }
 
 TEST(Crash, TwoThreadsCrashingAtOnceLeaveOneReport) {
