@@ -234,19 +234,25 @@ void Sys_Init() {
 // The single-instance guard
 //
 
-std::string Sys_InstanceLockPath() {
+nuStr Sys_InstanceLockPath() {
+    nuStr path;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') {
-        return std::string(runtime) + "/Kelvanor.lock";
+        path = runtime;
+        path.AppendPath("Kelvanor.lock");
+        return path;
     }
-    return "/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock";
+    char name[64];
+    nuStr::snPrintf(name, sizeof(name), "/tmp/Kelvanor-%u.lock", static_cast<unsigned int>(getuid()));
+    path = name;
+    return path;
 }
 
 bool Sys_AlreadyRunning() {
     if (win_allowMultipleInstances.GetBool()) {
         return false;
     }
-    const std::string path = Sys_InstanceLockPath();
+    const nuStr path = Sys_InstanceLockPath();
     // No symbolic links: in a shared folder one could point the lock at another file.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -286,11 +292,11 @@ void Sys_Quit() {
 void Sys_ErrorExit(const char* fmt, ...) {
     char text[4096];
     if (fmt == nullptr) {
-        std::strcpy(text, "Unknown error");
+        nuStr::Copynz(text, "Unknown error", sizeof(text));
     } else {
         va_list args;
         va_start(args, fmt);
-        std::vsnprintf(text, sizeof(text), fmt, args);
+        nuStr::vsnPrintf(text, sizeof(text), fmt, args);
         va_end(args);
     }
     // The console window has no native form that could show the error and wait for the

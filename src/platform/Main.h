@@ -10,7 +10,6 @@
 // Sys_PlatformEntryServices, and tests can run the entry with recording ones instead.
 
 #include <cstdint>
-#include <string>
 
 #include "corelib/Defines.h"
 #include "corelib/Str.h"
@@ -57,7 +56,7 @@ bool Sys_AlreadyRunning();
 // calls do nothing.
 void Sys_ReleaseInstanceLock();
 // The guard's path: $XDG_RUNTIME_DIR/Kelvanor.lock, or /tmp/Kelvanor-<uid>.lock without it.
-std::string Sys_InstanceLockPath();
+nuStr Sys_InstanceLockPath();
 
 // Ends the process in order, with exit code 0.
 [[noreturn]] void Sys_Quit();

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
+#include "corelib/Str.h"
 #include "platform/ConsoleWindow.h"
 #include "platform/SysCVars.h"
 
@@ -40,7 +40,7 @@ void Sys_SetDebugOutputSink(sysDebugSink_t sink) {
 
 void Sys_DebugOutputv(const char* fmt, va_list args) {
     char buffer[SYS_PRINT_BUFFER];
-    std::vsnprintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
+    nuStr::vsnPrintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
     WriteDebugText(buffer);
 }
 
@@ -55,7 +55,7 @@ void Sys_EchoPrint(const char* fmt, ...) {
     char buffer[SYS_PRINT_BUFFER];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
+    nuStr::vsnPrintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
     va_end(args);
     if (win_outputDebugString.GetBool()) {
         WriteDebugText(buffer);

@@ -372,7 +372,7 @@ protected:
 } // namespace
 
 TEST_F(InstanceGuardTest, TheFirstClientHoldsTheGuardUntilItLetsGo) {
-    EXPECT_EQ(Sys_InstanceLockPath(), folder + "/Kelvanor.lock");
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(), (folder + "/Kelvanor.lock").c_str());
     EXPECT_FALSE(Sys_AlreadyRunning());
     EXPECT_FALSE(GuardIsFree());
     EXPECT_TRUE(Sys_AlreadyRunning()) << "a second guard in the same session is refused";
@@ -395,7 +395,7 @@ TEST_F(InstanceGuardTest, ASecondClientSeesTheFirst) {
 TEST_F(InstanceGuardTest, MultipleInstancesCreateNoGuard) {
     win_allowMultipleInstances.SetBool(true);
     EXPECT_FALSE(Sys_AlreadyRunning());
-    EXPECT_FALSE(std::filesystem::exists(Sys_InstanceLockPath()));
+    EXPECT_FALSE(std::filesystem::exists(Sys_InstanceLockPath().c_str()));
 }
 
 TEST_F(InstanceGuardTest, ALinkInPlaceOfTheGuardIsNotFollowed) {
@@ -409,9 +409,13 @@ TEST(InstanceGuardPathTest, FallsBackToAPerUserFileInTmp) {
     const char* saved = getenv("XDG_RUNTIME_DIR");
     const std::string savedValue = saved != nullptr ? saved : "";
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(Sys_InstanceLockPath(), "/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock");
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
+                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
     setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-    EXPECT_EQ(Sys_InstanceLockPath(), "/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock");
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
+                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
+    setenv("XDG_RUNTIME_DIR", "/run/user/1000/", 1);
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(), "/run/user/1000/Kelvanor.lock") << "one separator";
     if (saved != nullptr) {
         setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     } else {
