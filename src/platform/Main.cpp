@@ -22,6 +22,7 @@
 #include "platform/CommandLine.h"
 #include "platform/ConsoleWindow.h"
 #include "platform/Crash.h"
+#include "platform/Output.h"
 #include "platform/PacketServer.h"
 #include "platform/Processor.h"
 #include "platform/SysCVars.h"
@@ -42,17 +43,8 @@ std::atomic<bool> dpiNoted{false};
 std::atomic<bool> comNoted{false};
 std::atomic<bool> errorModeNoted{false};
 
-void NoteIgnoredOnce(std::atomic<bool>& noted, const char* text) {
-    if (!noted.exchange(true) && nuLib::hostCommon != nullptr) {
-        nuLib::hostCommon->DPrintf("%s", text);
-    }
-}
-
-void Printf(const char* fmt, const char* arg) {
-    if (nuLib::hostCommon != nullptr) {
-        nuLib::hostCommon->Printf(fmt, arg);
-    }
-}
+constexpr const char* COM_NOTE =
+    "Sys_Init: COM and the system timer period do not exist on Linux; both are ignored\n";
 
 bool CVarBool(const char* name) {
     return nuLib::hostCVarSystem != nullptr && nuLib::hostCVarSystem->GetCVarBool(name);
@@ -144,8 +136,8 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 
     Sys_EnableDpiAwareness();
     Sys_CreateConsoleWindow();
-    NoteIgnoredOnce(errorModeNoted,
-                    "Sys_Main: Linux shows no critical-error dialogs; the error mode is ignored\n");
+    Sys_DeveloperNoteOnce(errorModeNoted,
+                          "Sys_Main: Linux shows no critical-error dialogs; the error mode is ignored\n");
     if (services.installCrashHandlers != nullptr) {
         services.installCrashHandlers();
     }
@@ -189,8 +181,7 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 }
 
 void Sys_Init() {
-    NoteIgnoredOnce(comNoted,
-                    "Sys_Init: COM and the system timer period do not exist on Linux; both are ignored\n");
+    Sys_DeveloperNoteOnce(comNoted, COM_NOTE);
     Sys_KeepTimerResolution();
     // The "in_restart" command arrives with the command system and the input layer.
 
@@ -210,22 +201,22 @@ void Sys_Init() {
         if (probe.overrideProcessor != nullptr) {
             probe.overrideProcessor(sys_cpustring.GetString());
         }
-        Printf("CPU type override: %s\n", sys_cpustring.GetString());
+        nuLib::Printf("CPU type override: %s\n", sys_cpustring.GetString());
     } else if (probe.describeProcessor != nullptr) {
         const char* description = probe.describeProcessor();
         sys_cpustring.SetString(description != nullptr ? description : "");
-        Printf("CPU: %s\n", sys_cpustring.GetString());
+        nuLib::Printf("CPU: %s\n", sys_cpustring.GetString());
     }
 
     if (probe.formatMemorySize != nullptr) {
         nuStr size;
         if (probe.totalSystemMemoryMB != nullptr) {
             probe.formatMemorySize(size, probe.totalSystemMemoryMB());
-            Printf("System memory: %s\n", size.c_str());
+            nuLib::Printf("System memory: %s\n", size.c_str());
         }
         if (probe.videoMemoryMB != nullptr) {
             probe.formatMemorySize(size, probe.videoMemoryMB());
-            Printf("Video memory: %s\n", size.c_str());
+            nuLib::Printf("Video memory: %s\n", size.c_str());
         }
     }
 }
@@ -302,23 +293,15 @@ void Sys_ErrorExit(const char* fmt, ...) {
     // The console window has no native form that could show the error and wait for the
     // user (Sys_CanUseErrorConsole): the message goes to standard error.
     std::fflush(nullptr);
-    const size_t length = std::min(std::strlen(text), static_cast<size_t>(ERROR_EXIT_STDERR_LIMIT));
-    size_t written = 0;
-    while (written < length) {
-        const ssize_t n = write(STDERR_FILENO, text + written, length - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
+    Sys_WriteAll(STDERR_FILENO, text,
+                 std::min(std::strlen(text), static_cast<size_t>(ERROR_EXIT_STDERR_LIMIT)));
     _exit(1);
 }
 
 void Sys_EnableDpiAwareness() {
-    NoteIgnoredOnce(dpiNoted, "Sys_EnableDpiAwareness: Linux has no process DPI awareness; ignored\n");
+    Sys_DeveloperNoteOnce(dpiNoted, "Sys_EnableDpiAwareness: Linux has no process DPI awareness; ignored\n");
 }
 
 void Sys_UninitializeCom() {
-    NoteIgnoredOnce(comNoted,
-                    "Sys_Init: COM and the system timer period do not exist on Linux; both are ignored\n");
+    Sys_DeveloperNoteOnce(comNoted, COM_NOTE);
 }

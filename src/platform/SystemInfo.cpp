@@ -16,12 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "corelib/Lib.h"
-#include "engine/Common.h"
+#include "platform/Output.h"
 
 namespace {
 
@@ -207,13 +206,9 @@ bool Sys_UnlockMemory(void* address, size_t size) {
 }
 
 void Sys_SetWorkingSetLimits(uint64_t, uint64_t) {
-    static std::once_flag said;
-    std::call_once(said, [] {
-        if (nuLib::hostCommon != nullptr) {
-            nuLib::hostCommon->DPrintf(
-                "Sys_SetWorkingSetLimits: working-set limits do not apply on Linux; ignored\n");
-        }
-    });
+    static std::atomic<bool> said{false};
+    Sys_DeveloperNoteOnce(said,
+                          "Sys_SetWorkingSetLimits: working-set limits do not apply on Linux; ignored\n");
 }
 
 //

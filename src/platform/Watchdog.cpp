@@ -4,7 +4,6 @@
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Crash.h"
 #include "platform/Symbols.h"
+#include "platform/Threads.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ struct loadingStallWatchdog_t {
     std::atomic<bool> stop{false};
     std::atomic<double> heartbeat{0.0};
     pthread_t watchedThread{};
-    pid_t watchedThreadId = 0;
+    uint32_t watchedThreadId = 0;
     double threshold = 5.0;
     double startTime = 0.0;
     std::vector<loadingStall_t> archived;
@@ -91,10 +91,6 @@ struct loadingStallWatchdog_t {
 };
 
 std::unique_ptr<loadingStallWatchdog_t> watchdog;
-
-pid_t ThreadId() {
-    return static_cast<pid_t>(syscall(SYS_gettid));
-}
 
 // Asks the watched thread for its stack; false when it did not answer in time.
 bool SampleWatchedThread(loadingStallWatchdog_t& dog, stackSample_t& sample) {
@@ -412,13 +408,13 @@ void Sys_StartLoadingStallWatchdog(double thresholdMsec) {
     dog->startTime = Sys_SteadyMilliseconds();
     dog->heartbeat.store(dog->startTime);
     dog->watchedThread = pthread_self();
-    dog->watchedThreadId = ThreadId();
+    dog->watchedThreadId = Sys_GetCurrentThreadId();
     dog->sampler = std::thread(SamplerThread, dog.get());
     watchdog = std::move(dog);
 }
 
 void Sys_LoadingStallHeartbeat() {
-    if (!watchdog || watchdog->watchedThreadId != ThreadId()) {
+    if (!watchdog || watchdog->watchedThreadId != Sys_GetCurrentThreadId()) {
         return;
     }
     const double now = Sys_SteadyMilliseconds();

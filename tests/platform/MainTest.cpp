@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlatformTestUtil.h"
@@ -454,6 +455,27 @@ TEST(EchoPrintTest, GoesWhereTheTwoSwitchesSay) {
     win_outputEditString.SetBool(true);
     Sys_SetDebugOutputSink(nullptr);
     Sys_DestroyConsoleWindow();
+}
+
+TEST(EchoPrintTest, WriteAllGoesOnAfterShortWrites) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // Far more than a pipe holds: the writer is cut short until the reader drains it.
+    const std::string text(1 << 20, 'w');
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
+            received.append(buffer, static_cast<size_t>(got));
+        }
+    });
+    Sys_WriteAll(pipeEnds[1], text.data(), text.size());
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_EQ(received, text);
 }
 
 TEST(ExitDeathTest, QuitEndsTheProcessWithZero) {
