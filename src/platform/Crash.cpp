@@ -19,7 +19,9 @@
 #include <exception>
 #include <typeinfo>
 
+#include "platform/Output.h"
 #include "platform/Symbols.h"
+#include "platform/Threads.h"
 
 namespace {
 
@@ -27,16 +29,18 @@ constexpr size_t PATH_TEXT = 4096;
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 
 std::atomic<int> inReport{0};
-std::atomic<pid_t> reportingThread{0};
+std::atomic<uint32_t> reportingThread{0};
 bool installed = false;
 struct sigaction previousActions[NSIG];
 char crashFolderOverride[PATH_TEXT] = "";
 long localOffsetSeconds = 0;
 char terminateReason[512] = "";
 
-pid_t ThreadId() {
-    return static_cast<pid_t>(syscall(SYS_gettid));
-}
+// Room for the report's buffers and the symbol lookups, well above MINSIGSTKSZ.
+constexpr size_t CRASH_STACK_SIZE = 256 * 1024;
+// The alternate stack this thread got from us, and the one it had before.
+thread_local void* threadCrashStack = nullptr;
+thread_local stack_t threadPreviousStack{};
 
 // The local time zone's offset, read outside any handler: localtime is not safe there.
 void CaptureLocalOffset() {
@@ -80,22 +84,8 @@ civilTime_t LocalNow() {
     return t;
 }
 
-void WriteAll(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, text, length);
-        if (written <= 0) {
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 void WriteText(int fd, const char* text) {
-    WriteAll(fd, text, std::strlen(text));
+    Sys_WriteAll(fd, text, std::strlen(text));
 }
 
 // Copies a whole file into another descriptor.
@@ -107,7 +97,7 @@ void CopyFile(const char* path, int out) {
     char buffer[4096];
     ssize_t got;
     while ((got = read(in, buffer, sizeof(buffer))) > 0) {
-        WriteAll(out, buffer, static_cast<size_t>(got));
+        Sys_WriteAll(out, buffer, static_cast<size_t>(got));
     }
     close(in);
 }
@@ -237,7 +227,7 @@ void CrashSignalHandler(int sig, siginfo_t* info, void* rawContext) {
     const ucontext_t* context = static_cast<const ucontext_t*>(rawContext);
     crashInfo_t crash{CodeOfSignal(sig, info, context), InstructionOf(context), sig, info, context};
     const int result = Sys_CrashFilter(&crash);
-    if (result == 1 && reportingThread.load() != ThreadId()) {
+    if (result == 1 && reportingThread.load() != Sys_GetCurrentThreadId()) {
         WaitForReporter();
     }
     PassOn(sig);
@@ -436,7 +426,7 @@ bool Sys_CrashBaseName(char* buffer, size_t size) {
     char name[128];
     if (!Sys_FormatBounded(name, sizeof(name), "kelvanor_crash_%04u%02u%02u_%02u%02u%02u_%lu_%lu", t.year,
                            t.month, t.day, t.hour, t.minute, t.second, static_cast<unsigned long>(getpid()),
-                           static_cast<unsigned long>(ThreadId()))) {
+                           static_cast<unsigned long>(Sys_GetCurrentThreadId()))) {
         return false;
     }
     return Sys_FormatBounded(buffer, size, "%s", name);
@@ -494,6 +484,7 @@ bool Sys_WriteMiniDump(const char* path, const crashInfo_t* crash, int* error) {
     WriteText(fd, "\r\n[Threads]\r\n");
     const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tasks >= 0) {
+        const int self = static_cast<int>(Sys_GetCurrentThreadId());
         alignas(8) char entries[4096];
         long got;
         while ((got = syscall(SYS_getdents64, tasks, entries, sizeof(entries))) > 0) {
@@ -501,7 +492,7 @@ bool Sys_WriteMiniDump(const char* path, const crashInfo_t* crash, int* error) {
                 const auto* entry = reinterpret_cast<const struct dirent64*>(entries + position);
                 if (entry->d_name[0] != '.') {
                     Sys_FormatBounded(line, sizeof(line), "%s%s\r\n", entry->d_name,
-                                      std::atoi(entry->d_name) == ThreadId() ? " (crashed)" : "");
+                                      std::atoi(entry->d_name) == self ? " (crashed)" : "");
                     WriteText(fd, line);
                 }
                 position += entry->d_reclen;
@@ -575,8 +566,8 @@ void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreat
         "%lu\r\nThreadId: %lu\r\nCommandLine: %s\r\n\r\nExceptionCode: 0x%08lX (%s)\r\n"
         "ExceptionAddress: 0x%016llX\r\nDumpCreated: %s\r\nDumpPath: %s\r\nDumpError: 0x%08lX\r\n",
         t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond,
-        static_cast<unsigned long>(getpid()), static_cast<unsigned long>(ThreadId()), commandLine,
-        static_cast<unsigned long>(code), Sys_ExceptionCodeName(code),
+        static_cast<unsigned long>(getpid()), static_cast<unsigned long>(Sys_GetCurrentThreadId()),
+        commandLine, static_cast<unsigned long>(code), Sys_ExceptionCodeName(code),
         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)), dumpCreated ? "yes" : "no",
         dumpPath != nullptr ? dumpPath : "", static_cast<unsigned long>(dumpError));
 
@@ -642,7 +633,7 @@ int Sys_CrashFilter(const crashInfo_t* crash) {
     if (!inReport.compare_exchange_strong(expected, 1)) {
         return 1; // a crash during a crash report makes no second report
     }
-    reportingThread.store(ThreadId());
+    reportingThread.store(Sys_GetCurrentThreadId());
 
     char logPath[PATH_TEXT];
     char dumpPath[PATH_TEXT];
@@ -679,7 +670,7 @@ void Sys_RaiseFatalCode(uint32_t code) {
     getcontext(&context);
     crashInfo_t crash{code, __builtin_return_address(0), 0, nullptr, &context};
     const int result = Sys_CrashFilter(&crash);
-    if (result == 1 && reportingThread.load() != ThreadId()) {
+    if (result == 1 && reportingThread.load() != Sys_GetCurrentThreadId()) {
         WaitForReporter();
     }
     // Not continuable: end the way abort would, without running our handler again.
@@ -693,18 +684,44 @@ void Sys_RaiseFatalCode(uint32_t code) {
 }
 
 void Sys_InstallCrashStackForThread() {
-    // Room for the report's buffers and the symbol lookups, well above MINSIGSTKSZ.
-    const size_t size = 256 * 1024;
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (threadCrashStack != nullptr) {
+        return;
+    }
+    void* memory =
+        mmap(nullptr, CRASH_STACK_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         return;
     }
+    stack_t previous{};
+    sigaltstack(nullptr, &previous);
     stack_t stack{};
     stack.ss_sp = memory;
-    stack.ss_size = size;
+    stack.ss_size = CRASH_STACK_SIZE;
     if (sigaltstack(&stack, nullptr) != 0) {
-        munmap(memory, size);
+        munmap(memory, CRASH_STACK_SIZE);
+        return;
     }
+    threadCrashStack = memory;
+    threadPreviousStack = previous;
+}
+
+void Sys_RemoveCrashStackForThread() {
+    if (threadCrashStack == nullptr) {
+        return;
+    }
+    stack_t previous = threadPreviousStack;
+    if ((previous.ss_flags & SS_DISABLE) != 0) {
+        previous = stack_t{};
+        previous.ss_flags = SS_DISABLE;
+    } else {
+        previous.ss_flags = 0;
+    }
+    // Refused while a handler runs on our stack: then it stays, rather than vanish under it.
+    if (sigaltstack(&previous, nullptr) != 0) {
+        return;
+    }
+    munmap(threadCrashStack, CRASH_STACK_SIZE);
+    threadCrashStack = nullptr;
 }
 
 void Sys_InstallCrashHandlers() {

@@ -40,8 +40,12 @@ struct crashInfo_t {
 // Installs the handlers once, on the main thread, before the engine starts.
 void Sys_InstallCrashHandlers();
 // Gives the calling thread an alternate signal stack, so that its stack overflow can be
-// reported; the main thread gets one from Sys_InstallCrashHandlers.
+// reported; the main thread gets one from Sys_InstallCrashHandlers, the threads that the
+// platform starts get theirs as they begin. A second call on the same thread does nothing.
 void Sys_InstallCrashStackForThread();
+// Gives back what Sys_InstallCrashStackForThread took for the calling thread and restores
+// the alternate stack it had before (a sanitizer's, or none); for a thread about to end.
+void Sys_RemoveCrashStackForThread();
 // Writes the crash report: 0 when a debugger should see the crash instead (nothing is
 // written), 1 when the process is to end.
 int Sys_CrashFilter(const crashInfo_t* crash);

@@ -6,11 +6,10 @@
 //
 // The entry reaches the engine through the library's host pointers (nuLib::hostCommon
 // and nuLib::hostCVarSystem), which the program sets before calling it. Start-up steps
-// that other parts of the platform perform come in as services, so that the entry can be
-// run, and tested, before all of them exist.
+// that other parts of the platform perform come in as services: the program passes
+// Sys_PlatformEntryServices, and tests can run the entry with recording ones instead.
 
 #include <cstdint>
-#include <string>
 
 #include "corelib/Defines.h"
 #include "corelib/Str.h"
@@ -30,8 +29,13 @@ struct sysEntryServices_t {
     void (*overrideProcessor)(const char* kind) = nullptr;
     int (*totalSystemMemoryMB)() = nullptr;
     int (*videoMemoryMB)() = nullptr;
-    void (*formatMemorySize)(nuStr& out, int megabytes) = nullptr;
+    const char* (*formatMemorySize)(nuStr& out, int64_t megabytes) = nullptr;
 };
+
+// The services as the platform layer performs them: the machine probes, the crash
+// handlers and the text formatters. The game window's focus stays null until the video
+// layer owns a window.
+sysEntryServices_t Sys_PlatformEntryServices();
 
 // Sys_Main installs its services; tests that call Sys_Init alone install theirs here.
 void Sys_SetEntryServices(const sysEntryServices_t& services);
@@ -52,7 +56,7 @@ bool Sys_AlreadyRunning();
 // calls do nothing.
 void Sys_ReleaseInstanceLock();
 // The guard's path: $XDG_RUNTIME_DIR/Kelvanor.lock, or /tmp/Kelvanor-<uid>.lock without it.
-std::string Sys_InstanceLockPath();
+nuStr Sys_InstanceLockPath();
 
 // Ends the process in order, with exit code 0.
 [[noreturn]] void Sys_Quit();

@@ -2,9 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
-
-#include "corelib/Lib.h"
 #include "corelib/Str.h"
 #include "platform/ErrorExit.h"
 
@@ -33,22 +30,14 @@ void Sys_DLL_Unload(void* handle) {
 }
 
 int Sys_DLL_GetFileName(const char* baseName, char* buffer, int bufferSize) {
-    if (buffer == nullptr || bufferSize < 1) {
-        return -1;
-    }
     if (baseName == nullptr) {
         baseName = "";
     }
     // "draw" is what the renderer base names drawvk and drawgl share before their API code.
     const bool keepsName = nuStr::Icmpn(baseName, "game_", 5) == 0 ||
                            nuStr::Icmpn(baseName, "game-", 5) == 0 || nuStr::Icmpn(baseName, "draw", 4) == 0;
-    const int length =
-        std::snprintf(buffer, static_cast<size_t>(bufferSize), keepsName ? "%s.so" : "%sx64.so", baseName);
-    if (length >= bufferSize) {
-        nuLib::Warning("nuStr::snPrintf: overflow in %i byte buffer\n", bufferSize);
-        return bufferSize - 1;
-    }
-    return length;
+    // Cut, terminated and warned about when it does not fit; -1 for no buffer at all.
+    return nuStr::snPrintf(buffer, bufferSize, keepsName ? "%s.so" : "%sx64.so", baseName);
 }
 
 bool Sys_FirstExtraModuleFolder(char* buffer, int size) {

@@ -8,30 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
 constexpr size_t MAX_PATH_TEXT = 4096;
-
-// Cuts the text at its last "/", dropping the separator and what follows.
-void StripFilename(nuStr& path) {
-    const int slash = path.FindLast('/');
-    if (slash < 0) {
-        path = "";
-        return;
-    }
-    nuStr folder;
-    path.Left(slash, folder);
-    path = folder;
-}
-
-void AppendPath(nuStr& path, const char* component) {
-    if (!path.IsEmpty() && path[path.Length() - 1] != '/') {
-        path.Append('/');
-    }
-    path.Append(component);
-}
 
 bool IsDirectory(const char* path) {
     struct stat info;
@@ -57,7 +37,7 @@ const char* Sys_EXEPath() {
 const char* Sys_ProgramFolder() {
     static nuStr programFolder;
     programFolder = Sys_EXEPath();
-    StripFilename(programFolder);
+    programFolder.StripFilename();
     if (programFolder.IsEmpty()) {
         programFolder = Sys_CurrentDirectory();
     }
@@ -93,7 +73,7 @@ bool Sys_XdgDataHome(nuStr& output) {
         return false;
     }
     output = home;
-    AppendPath(output, ".local/share");
+    output.AppendPath(".local/share");
     return true;
 }
 
@@ -140,8 +120,8 @@ const char* Sys_DefaultHomePath() {
     return homePath.c_str();
 }
 
-int Sys_ListFiles(const char* directory, const char* extension, std::vector<nuStr>& list) {
-    list.clear();
+int Sys_ListFiles(const char* directory, const char* extension, nuStrList& list) {
+    list.Clear();
     if (extension == nullptr) {
         extension = "";
     }
@@ -161,15 +141,18 @@ int Sys_ListFiles(const char* directory, const char* extension, std::vector<nuSt
         anyMatch = true;
         bool isDirectory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            const std::string full = std::string(directory) + "/" + entry->d_name;
+            // Joined as they are: a "\\" in a Linux name is part of the name.
+            nuStr full = directory;
+            full += "/";
+            full += entry->d_name;
             isDirectory = IsDirectory(full.c_str());
         }
         if (isDirectory == directories) {
-            list.emplace_back(entry->d_name);
+            list.Append(entry->d_name);
         }
     }
     closedir(dir);
-    return anyMatch ? static_cast<int>(list.size()) : -1;
+    return anyMatch ? list.Num() : -1;
 }
 
 int Sys_MakeDirectory(const char* path) {

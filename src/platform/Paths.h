@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
+#include "corelib/List.h"
 #include "corelib/Str.h"
 
 // The full path of the running program (/proc/self/exe), "" when it cannot be read. The
@@ -34,7 +34,7 @@ const char* Sys_CurrentDirectory();
 // The names in a folder: extension "/" lists the subfolders ("." and ".." included), any
 // other extension the files whose names end with it (case ignored). Answers the number
 // of names, or -1 when the folder is missing or nothing matches.
-int Sys_ListFiles(const char* directory, const char* extension, std::vector<nuStr>& list);
+int Sys_ListFiles(const char* directory, const char* extension, nuStrList& list);
 // 0 on success (also when the folder exists already), -1 on failure.
 int Sys_MakeDirectory(const char* path);
 // The length of an open file, -1 when there is none or it cannot be examined.

@@ -273,7 +273,7 @@ bool Sys_ReadProcessorInfoTextFrom(const char* cpuinfoPath, const char* name, nu
             p++;
         }
         char value[256];
-        std::snprintf(value, sizeof(value), "%s", p);
+        nuStr::Copynz(value, p, sizeof(value));
         text = value;
         text.StripTrailingWhitespace();
         break;

@@ -16,12 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "corelib/Lib.h"
-#include "engine/Common.h"
+#include "platform/Output.h"
 
 namespace {
 
@@ -54,14 +53,6 @@ int ToMiB(uint64_t bytes) {
     return mib > 0x7fffffffull ? 0x7fffffff : static_cast<int>(mib);
 }
 
-// Copies at most size - 1 bytes and terminates.
-void CopyBounded(char* output, size_t size, const char* text) {
-    if (output == nullptr || size == 0) {
-        return;
-    }
-    std::snprintf(output, size, "%s", text);
-}
-
 } // namespace
 
 //
@@ -74,7 +65,7 @@ bool Sys_QueryOSVersion(osVersion_t& version) {
     if (uname(&names) != 0) {
         return false;
     }
-    std::snprintf(version.release, sizeof(version.release), "%s", names.release);
+    nuStr::Copynz(version.release, names.release, sizeof(version.release));
     unsigned int major = 0;
     unsigned int minor = 0;
     unsigned int patch = 0;
@@ -88,10 +79,10 @@ bool Sys_QueryOSVersion(osVersion_t& version) {
 nuStr Sys_OSVersionName(const osVersion_t& version) {
     char text[128];
     if (version.release[0] != '\0') {
-        std::snprintf(text, sizeof(text), "Linux %s", version.release);
+        nuStr::snPrintf(text, sizeof(text), "Linux %s", version.release);
     } else {
-        std::snprintf(text, sizeof(text), "Linux %u.%u.%u", version.majorVersion, version.minorVersion,
-                      version.buildNumber);
+        nuStr::snPrintf(text, sizeof(text), "Linux %u.%u.%u", version.majorVersion, version.minorVersion,
+                        version.buildNumber);
     }
     return nuStr(text);
 }
@@ -215,13 +206,9 @@ bool Sys_UnlockMemory(void* address, size_t size) {
 }
 
 void Sys_SetWorkingSetLimits(uint64_t, uint64_t) {
-    static std::once_flag said;
-    std::call_once(said, [] {
-        if (nuLib::hostCommon != nullptr) {
-            nuLib::hostCommon->DPrintf(
-                "Sys_SetWorkingSetLimits: working-set limits do not apply on Linux; ignored\n");
-        }
-    });
+    static std::atomic<bool> said{false};
+    Sys_DeveloperNoteOnce(said,
+                          "Sys_SetWorkingSetLimits: working-set limits do not apply on Linux; ignored\n");
 }
 
 //
@@ -236,14 +223,14 @@ const char* Sys_GetUserName() {
     std::vector<char> buffer(16384);
     if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
         result->pw_name != nullptr) {
-        CopyBounded(userName, sizeof(userName), result->pw_name);
+        nuStr::Copynz(userName, result->pw_name, sizeof(userName));
     }
     if (userName[0] == '\0') {
         const char* env = std::getenv("USER");
-        CopyBounded(userName, sizeof(userName), env != nullptr ? env : "");
+        nuStr::Copynz(userName, env != nullptr ? env : "", sizeof(userName));
     }
     if (userName[0] == '\0') {
-        CopyBounded(userName, sizeof(userName), "player");
+        nuStr::Copynz(userName, "player", sizeof(userName));
     }
     return userName;
 }
@@ -299,7 +286,7 @@ bool Sys_ResolveDriveProbePath(const char* path, char* output, size_t outputSize
     if (path == nullptr || path[0] == '\0') {
         return false;
     }
-    nuLib::SizeToInt(outputSize, "Sys_ResolveDriveProbePath");
+    const int size = nuLib::SizeToInt(outputSize, "Sys_ResolveDriveProbePath");
 
     std::string text(path);
     for (char& c : text) {
@@ -361,7 +348,9 @@ bool Sys_ResolveDriveProbePath(const char* path, char* output, size_t outputSize
         }
         depth--;
     }
-    CopyBounded(output, outputSize, join(depth).c_str());
+    if (output != nullptr && size > 0) {
+        nuStr::Copynz(output, join(depth).c_str(), size);
+    }
     return true;
 }
 

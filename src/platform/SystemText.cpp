@@ -1,6 +1,5 @@
 #include "platform/SystemText.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -50,9 +49,7 @@ void Sys_AppendDetail(nuStr& list, bool& first, const char* detail) {
 }
 
 const char* Sys_FormatScaledValue(nuStr& output, double value, const char* unit, int precision) {
-    char text[128];
-    std::snprintf(text, sizeof(text), "%.*f", precision, value);
-    output = text;
+    nuStr::Format(output, "%.*f", precision, value);
     if (output.Find('.') >= 0) {
         output.StripTrailingChar('0');
         output.StripTrailingChar('.');
@@ -102,19 +99,19 @@ const char* Sys_BuildCpuDescription(nuStr& output, const char* brand, const char
     }
     char detail[128];
     if (packages > 1) {
-        std::snprintf(detail, sizeof(detail), "%d package%s", packages, "s");
+        nuStr::snPrintf(detail, sizeof(detail), "%d package%s", packages, "s");
         Sys_AppendDetail(details, first, detail);
     }
     if (cores > 0) {
         if (threads > cores) {
-            std::snprintf(detail, sizeof(detail), "%d core%s / %d thread%s", cores, Plural(cores), threads,
-                          Plural(threads));
+            nuStr::snPrintf(detail, sizeof(detail), "%d core%s / %d thread%s", cores, Plural(cores), threads,
+                            Plural(threads));
         } else {
-            std::snprintf(detail, sizeof(detail), "%d core%s", cores, Plural(cores));
+            nuStr::snPrintf(detail, sizeof(detail), "%d core%s", cores, Plural(cores));
         }
         Sys_AppendDetail(details, first, detail);
     } else if (threads > 0) {
-        std::snprintf(detail, sizeof(detail), "%d thread%s", threads, Plural(threads));
+        nuStr::snPrintf(detail, sizeof(detail), "%d thread%s", threads, Plural(threads));
         Sys_AppendDetail(details, first, detail);
     }
     if (!first) {
@@ -132,8 +129,8 @@ const char* Sys_BuildCpuDescription(nuStr& output, const char* brand, const char
 
 void Sys_FormatAddress(const void* pointer, nuStr& output) {
     char text[32];
-    std::snprintf(text, sizeof(text), "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
+    nuStr::snPrintf(text, sizeof(text), "0x%llx",
+                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
     output = text;
 }
 
@@ -155,16 +152,16 @@ const char* Sys_TimeStampToStr(int64_t timeStamp) {
     if (nuStr::Icmp(language, "english") == 0) {
         char hour[8];
         if (local.tm_hour == 0) {
-            std::snprintf(hour, sizeof(hour), "12");
+            nuStr::snPrintf(hour, sizeof(hour), "12");
         } else {
-            std::snprintf(hour, sizeof(hour), "%02d",
-                          local.tm_hour > 12 ? local.tm_hour - 12 : local.tm_hour);
+            nuStr::snPrintf(hour, sizeof(hour), "%02d",
+                            local.tm_hour > 12 ? local.tm_hour - 12 : local.tm_hour);
         }
-        std::snprintf(buffer, sizeof(buffer), "%02d/%02d/%d\t%s:%02d%s", local.tm_mon + 1, local.tm_mday,
-                      local.tm_year + 1900, hour, local.tm_min, local.tm_hour < 12 ? "am" : "pm");
+        nuStr::snPrintf(buffer, sizeof(buffer), "%02d/%02d/%d\t%s:%02d%s", local.tm_mon + 1, local.tm_mday,
+                        local.tm_year + 1900, hour, local.tm_min, local.tm_hour < 12 ? "am" : "pm");
     } else {
-        std::snprintf(buffer, sizeof(buffer), "%02d/%02d/%d\t%02d:%02d", local.tm_mday, local.tm_mon + 1,
-                      local.tm_year + 1900, local.tm_hour, local.tm_min);
+        nuStr::snPrintf(buffer, sizeof(buffer), "%02d/%02d/%d\t%02d:%02d", local.tm_mday, local.tm_mon + 1,
+                        local.tm_year + 1900, local.tm_hour, local.tm_min);
     }
     return buffer;
 }

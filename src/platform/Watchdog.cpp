@@ -4,7 +4,6 @@
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -24,7 +23,9 @@
 #include <unordered_map>
 
 #include "platform/Clock.h"
+#include "platform/Crash.h"
 #include "platform/Symbols.h"
+#include "platform/Threads.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ struct loadingStallWatchdog_t {
     std::atomic<bool> stop{false};
     std::atomic<double> heartbeat{0.0};
     pthread_t watchedThread{};
-    pid_t watchedThreadId = 0;
+    uint32_t watchedThreadId = 0;
     double threshold = 5.0;
     double startTime = 0.0;
     std::vector<loadingStall_t> archived;
@@ -90,10 +91,6 @@ struct loadingStallWatchdog_t {
 };
 
 std::unique_ptr<loadingStallWatchdog_t> watchdog;
-
-pid_t ThreadId() {
-    return static_cast<pid_t>(syscall(SYS_gettid));
-}
 
 // Asks the watched thread for its stack; false when it did not answer in time.
 bool SampleWatchedThread(loadingStallWatchdog_t& dog, stackSample_t& sample) {
@@ -131,6 +128,7 @@ void CloseStall(loadingStallWatchdog_t& dog, double time) {
 }
 
 void SamplerThread(loadingStallWatchdog_t* dog) {
+    Sys_InstallCrashStackForThread();
     while (!dog->stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double now = Sys_SteadyMilliseconds();
@@ -161,6 +159,7 @@ void SamplerThread(loadingStallWatchdog_t* dog) {
             dog->current.samples.push_back(sample);
         }
     }
+    Sys_RemoveCrashStackForThread();
 }
 
 void InstallSampleHandler() {
@@ -409,13 +408,13 @@ void Sys_StartLoadingStallWatchdog(double thresholdMsec) {
     dog->startTime = Sys_SteadyMilliseconds();
     dog->heartbeat.store(dog->startTime);
     dog->watchedThread = pthread_self();
-    dog->watchedThreadId = ThreadId();
+    dog->watchedThreadId = Sys_GetCurrentThreadId();
     dog->sampler = std::thread(SamplerThread, dog.get());
     watchdog = std::move(dog);
 }
 
 void Sys_LoadingStallHeartbeat() {
-    if (!watchdog || watchdog->watchedThreadId != ThreadId()) {
+    if (!watchdog || watchdog->watchedThreadId != Sys_GetCurrentThreadId()) {
         return;
     }
     const double now = Sys_SteadyMilliseconds();

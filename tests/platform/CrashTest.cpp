@@ -1,6 +1,6 @@
 // Crash reports from real crashes: each test forks a child that installs the handlers,
 // points the crashes folder at a temporary folder and dies; the parent reads what the
-// child left behind.
+// child left behind (RunCrashingChild, PlatformTestUtil.h).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,46 +18,9 @@
 
 #include "PlatformTestUtil.h"
 #include "platform/Crash.h"
+#include "platform/Threads.h"
 
 namespace {
-
-struct crashRun_t {
-    std::vector<std::string> logs;
-    std::vector<std::string> dumps;
-    std::string log;  // the text of the first log
-    std::string dump; // the text of the first dump
-    int status = 0;
-};
-
-// Runs `crash` in a child process with the handlers installed and collects the files.
-crashRun_t RunCrashingChild(const TempFolder& folder, const std::function<void()>& crash) {
-    crashRun_t run;
-    const pid_t child = fork();
-    if (child == 0) {
-        // Keep the child's report off the test output.
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        Sys_SetCrashFolder((folder / "crashes").c_str());
-        Sys_InstallCrashHandlers();
-        crash();
-        _exit(0); // the crash did not happen
-    }
-    waitpid(child, &run.status, 0);
-    if (!std::filesystem::exists(folder / "crashes")) {
-        return run;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "crashes")) {
-        const std::string name = entry.path().filename().string();
-        (entry.path().extension() == ".log" ? run.logs : run.dumps).push_back(name);
-    }
-    if (!run.logs.empty()) {
-        run.log = ReadTextFile(folder / ("crashes/" + run.logs[0]));
-    }
-    if (!run.dumps.empty()) {
-        run.dump = ReadTextFile(folder / ("crashes/" + run.dumps[0]));
-    }
-    return run;
-}
 
 // "kelvanor_crash_" then 8 digits, "_", 6 digits, "_", digits, "_", digits.
 bool IsCrashBaseName(const std::string& name) {
@@ -91,6 +54,16 @@ __attribute__((noinline)) void CrashByWritingNearNull() {
     // The address comes through a volatile, so the compiler cannot see the bad write coming.
     volatile uintptr_t where = 0x10;
     *reinterpret_cast<volatile int*>(where) = 1;
+}
+
+void OverflowTheStack() {
+    // Recursion that no optimizer can turn into a loop.
+    std::function<int(int)> deeper = [&](int depth) {
+        volatile char frame[1024];
+        frame[0] = static_cast<char>(depth);
+        return deeper(depth + 1) + frame[0];
+    };
+    deeper(0);
 }
 
 __attribute__((noinline)) void ThrowCorruptData() {
@@ -192,17 +165,47 @@ TEST(Crash, FatalConditionsUseTheirOwnCodes) {
 
 TEST(Crash, StackOverflowIsReportedFromTheAlternateStack) {
     TempFolder folder;
-    const crashRun_t run = RunCrashingChild(folder, [] {
-        // Recursion that no optimizer can turn into a loop.
-        std::function<int(int)> deeper = [&](int depth) {
-            volatile char frame[1024];
-            frame[0] = static_cast<char>(depth);
-            return deeper(depth + 1) + frame[0];
-        };
-        deeper(0);
-    });
+    const crashRun_t run = RunCrashingChild(folder, [] { OverflowTheStack(); });
     ASSERT_EQ(run.logs.size(), 1u);
     EXPECT_TRUE(Contains(run.log, "(EXCEPTION_STACK_OVERFLOW)")) << run.log.substr(0, 1500);
+}
+
+TEST(Crash, StackOverflowOnAThreadThePlatformStartedIsReported) {
+    TempFolder folder;
+    const crashRun_t run = RunCrashingChild(folder, [] {
+        static sysThreadRecord_t record;
+        const sysThreadFunc_t overflow = [](void*) -> unsigned int {
+            OverflowTheStack();
+            return 0;
+        };
+        if (Sys_StartThread(overflow, nullptr, THREAD_NORMAL, record, "overflow", sys_threads,
+                            &sys_numThreads)) {
+            Sys_StopThread(record);
+        }
+    });
+    ASSERT_EQ(run.logs.size(), 1u) << "status " << run.status;
+    EXPECT_TRUE(Contains(run.log, "(EXCEPTION_STACK_OVERFLOW)")) << run.log.substr(0, 1500);
+    EXPECT_TRUE(Contains(run.dump, " (crashed)\r\n"));
+}
+
+TEST(Crash, AThreadGivesItsCrashStackBackAsItFoundIt) {
+    std::thread([] {
+        stack_t before{};
+        stack_t during{};
+        stack_t after{};
+        sigaltstack(nullptr, &before);
+        Sys_InstallCrashStackForThread();
+        Sys_InstallCrashStackForThread(); // the second call keeps the first stack
+        sigaltstack(nullptr, &during);
+        Sys_RemoveCrashStackForThread();
+        sigaltstack(nullptr, &after);
+        EXPECT_EQ(during.ss_flags & SS_DISABLE, 0);
+        EXPECT_NE(during.ss_sp, before.ss_sp);
+        // A sanitizer's own stack, or none, is back.
+        EXPECT_EQ(after.ss_flags, before.ss_flags);
+        EXPECT_EQ(after.ss_sp, before.ss_sp);
+        EXPECT_EQ(after.ss_size, before.ss_size);
+    }).join();
 }
 
 TEST(Crash, TwoThreadsCrashingAtOnceLeaveOneReport) {

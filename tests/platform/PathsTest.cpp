@@ -43,7 +43,7 @@ private:
     bool hadValue;
 };
 
-std::vector<std::string> Sorted(const std::vector<nuStr>& list) {
+std::vector<std::string> Sorted(const nuStrList& list) {
     std::vector<std::string> names;
     for (const nuStr& name : list) {
         names.emplace_back(name.c_str());
@@ -127,7 +127,7 @@ TEST(Paths, ListFilesByExtensionOrFolders) {
     std::filesystem::create_directories(folder / "maps");
     std::filesystem::create_directories(folder / "sub.cfg");
 
-    std::vector<nuStr> list;
+    nuStrList list;
     EXPECT_EQ(Sys_ListFiles(folder.path.c_str(), "/", list), 4);
     EXPECT_EQ(Sorted(list), (std::vector<std::string>{".", "..", "maps", "sub.cfg"}));
 
@@ -136,7 +136,7 @@ TEST(Paths, ListFilesByExtensionOrFolders) {
 
     EXPECT_EQ(Sys_ListFiles(folder.path.c_str(), nullptr, list), 3);
     EXPECT_EQ(Sys_ListFiles(folder.path.c_str(), ".dat", list), -1);
-    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.Num(), 0);
     EXPECT_EQ(Sys_ListFiles((folder / "missing").c_str(), "/", list), -1);
 
     TempFolder empty;
