@@ -105,9 +105,27 @@ public:
     void Update_IncrementSymmetric(const nuVecX& v);
     void Update_Decrement(int r);
 
-    // LU factorization in place, with partial pivoting when index is not null (index[i]
-    // is the original row now at row i). False when a pivot is exactly zero.
+    // LU factorization in place: L (unit diagonal, not stored) below the diagonal, U on
+    // and above it. With an index array (numRows entries) rows are pivoted and index[i]
+    // is the row of A now at row i; a null index means no pivoting in every LU routine.
+    // False when a pivot is exactly zero. det, when asked for, only for square matrices.
     bool LU_Factor(int* index, float* det = nullptr);
+    // Solves A·x = b; x must already hold numRows elements and must not be b.
+    void LU_Solve(nuVecX& x, const nuVecX& b, const int* index) const;
+    void LU_Inverse(nuMatX& inv, const int* index) const;
+    // A rebuilt from the factors, rows in their unpivoted order.
+    void LU_MultiplyFactors(nuMatX& m, const int* index) const;
+    // The factors as full matrices, both numRows × numColumns, pivoting not applied.
+    void LU_UnpackFactors(nuMatX& L, nuMatX& U) const;
+    // Updates of the factors in O(n²), for A + alpha·v·wᵀ; A + v·e_rᵀ + e_r·wᵀ; A grown
+    // by the column v (n + 1 elements, v[n] the new corner) and the row w (index, if any,
+    // needs room for n + 1 entries); A without row and column r, where v is column r of
+    // A, w row r and u row index[r] of A. False at an exact zero pivot; the factors then
+    // describe no matrix and must be computed again.
+    bool LU_UpdateRankOne(const nuVecX& v, const nuVecX& w, float alpha, const int* index);
+    bool LU_UpdateRowColumn(const nuVecX& v, const nuVecX& w, int r, const int* index);
+    bool LU_UpdateIncrement(const nuVecX& v, const nuVecX& w, int* index);
+    bool LU_UpdateDecrement(const nuVecX& v, const nuVecX& w, const nuVecX& u, int r, int* index);
     // Determinant of a square matrix through LU factorization of a copy; 0 when the
     // factorization fails.
     float DeterminantByLU() const;
@@ -130,4 +148,23 @@ private:
 
     alignas(16) static float scratch[SCRATCH_FLOATS];
     static int scratchIndex;
+};
+
+// A matrix on working storage for the length of one call (the caller-supplied kind), on
+// the stack for the sizes that fit. Holds every shape up to `capacity` elements.
+class nuWorkMatX : public nuMatX {
+public:
+    nuWorkMatX(int rows, int columns, int capacity) : storage(VECX_STORAGE_COUNT(capacity)) {
+        SetData(rows, columns, storage.Ptr());
+    }
+    nuWorkMatX(int rows, int columns) : nuWorkMatX(rows, columns, rows * columns) {}
+
+    using nuMatX::operator=;
+    nuWorkMatX& operator=(const nuWorkMatX& a) {
+        nuMatX::operator=(a);
+        return *this;
+    }
+
+private:
+    nuWorkArray<float> storage;
 };
