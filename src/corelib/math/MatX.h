@@ -105,6 +105,27 @@ public:
     void Update_IncrementSymmetric(const nuVecX& v);
     void Update_Decrement(int r);
 
+    // Inverses in place. InvertInPlace takes closed forms up to 2 × 2, the fixed-size
+    // inverses from 3 × 3 to 6 × 6 and LU factorization beyond; it leaves the matrix
+    // unchanged when it fails. Gauss-Jordan uses full pivoting and leaves a partly reduced
+    // matrix on failure.
+    bool InvertInPlace();
+    bool InvertInPlaceByLU();
+    bool Inverse_GaussJordan();
+    // Updates of an inverse this matrix already holds, in O(n²): A⁻¹ becomes the inverse
+    // of A + alpha·v·wᵀ; of A with v added to column r and w to row r (A[r][r] gets both
+    // v[r] and w[r]); of A grown by the column v (n + 1 elements) and the row w (w[n]
+    // adds to the corner too); of A without row and column r (v its column r, w its row
+    // r). False when the changed matrix is singular; the inverse is then no longer valid.
+    bool Inverse_UpdateRankOne(const nuVecX& v, const nuVecX& w, float alpha);
+    bool Inverse_UpdateRowColumn(const nuVecX& v, const nuVecX& w, int r);
+    bool Inverse_UpdateIncrement(const nuVecX& v, const nuVecX& w);
+    bool Inverse_UpdateDecrement(const nuVecX& v, const nuVecX& w, int r);
+    // Invert the lower (upper) triangle, diagonal included, in place; the other triangle
+    // is neither read nor written. False at an exact zero on the diagonal.
+    bool LowerTriangularInverse();
+    bool UpperTriangularInverse();
+
     // LU factorization in place: L (unit diagonal, not stored) below the diagonal, U on
     // and above it. With an index array (numRows entries) rows are pivoted and index[i]
     // is the row of A now at row i; a null index means no pivoting in every LU routine.
