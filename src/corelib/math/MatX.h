@@ -151,6 +151,34 @@ public:
     // factorization fails.
     float DeterminantByLU() const;
 
+    // Cholesky factorization of a symmetric positive definite matrix in place: L on and
+    // below the diagonal, the upper triangle untouched. False at a pivot that is not
+    // above zero. x may be b in Cholesky_Solve.
+    bool Cholesky_Factor();
+    void Cholesky_Solve(nuVecX& x, const nuVecX& b) const;
+    void Cholesky_Inverse(nuMatX& inv) const;
+    void Cholesky_MultiplyFactors(nuMatX& m) const;
+    // Factor updates: A + alpha·v·vᵀ with v zero before offset; v added to row and column
+    // r (v[r] once); A grown by the row and column v (v[n] the new corner); A without row
+    // and column r (v its row r).
+    bool Cholesky_UpdateRankOne(const nuVecX& v, float alpha, int offset);
+    bool Cholesky_UpdateRowColumn(const nuVecX& v, int r);
+    bool Cholesky_UpdateIncrement(const nuVecX& v);
+    bool Cholesky_UpdateDecrement(const nuVecX& v, int r);
+
+    // L·D·Lᵀ factorization of a symmetric matrix in place, without pivoting or square
+    // roots: D on the diagonal, L (unit diagonal) below it, the upper triangle ignored.
+    // False at an exact zero pivot. The updates mirror the Cholesky ones.
+    bool LDLT_Factor();
+    void LDLT_Solve(nuVecX& x, const nuVecX& b) const;
+    void LDLT_Inverse(nuMatX& inv) const;
+    void LDLT_MultiplyFactors(nuMatX& m) const;
+    void LDLT_UnpackFactors(nuMatX& L, nuMatX& D) const;
+    bool LDLT_UpdateRankOne(const nuVecX& v, float alpha, int offset);
+    bool LDLT_UpdateRowColumn(const nuVecX& v, int r);
+    bool LDLT_UpdateIncrement(const nuVecX& v);
+    bool LDLT_UpdateDecrement(const nuVecX& v, int r);
+
     const float* ToFloatPtr() const { return mat; }
     float* ToFloatPtr() { return mat; }
 
