@@ -179,6 +179,25 @@ public:
     bool LDLT_UpdateIncrement(const nuVecX& v);
     bool LDLT_UpdateDecrement(const nuVecX& v, int r);
 
+    // Householder QR factorization of a square matrix in packed form: the reflection
+    // vectors below and on the diagonal, R's strict upper triangle above it, c the
+    // normalisers and d R's diagonal (both sized by the caller). False when A is
+    // singular; the factorization is still carried through.
+    bool QR_Factor(nuVecX& c, nuVecX& d);
+    void QR_Solve(nuVecX& x, const nuVecX& b, const nuVecX& c, const nuVecX& d) const;
+    void QR_Inverse(nuMatX& inv, const nuVecX& c, const nuVecX& d) const;
+    void QR_MultiplyFactors(nuMatX& m, const nuVecX& c, const nuVecX& d) const;
+    void QR_UnpackFactors(nuMatX& Q, nuMatX& R, const nuVecX& c, const nuVecX& d) const;
+    // On the explicit factors (this matrix is Q): solves Q·R·x = b, turns rows i, i + 1 of
+    // R and columns i, i + 1 of Q by the rotation of (a, b) keeping Q·R, and updates both
+    // factors as the LU updates do. The updates always succeed.
+    void QR_SolveUnpacked(nuVecX& x, const nuVecX& b, const nuMatX& R) const;
+    void QR_ApplyGivens(nuMatX& R, int i, float a, float b);
+    bool QR_UpdateRankOne(nuMatX& R, const nuVecX& v, const nuVecX& w, float alpha);
+    bool QR_UpdateRowColumn(nuMatX& R, const nuVecX& v, const nuVecX& w, int r);
+    bool QR_UpdateIncrement(nuMatX& R, const nuVecX& v, const nuVecX& w);
+    bool QR_UpdateDecrement(nuMatX& R, const nuVecX& v, const nuVecX& w, int r);
+
     const float* ToFloatPtr() const { return mat; }
     float* ToFloatPtr() { return mat; }
 
