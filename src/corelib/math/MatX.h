@@ -198,6 +198,21 @@ public:
     bool QR_UpdateIncrement(nuMatX& R, const nuVecX& v, const nuVecX& w);
     bool QR_UpdateDecrement(nuMatX& R, const nuVecX& v, const nuVecX& w, int r);
 
+    // Singular value decomposition of an m × n matrix with m ≥ n in place: this matrix
+    // becomes U (m × n), w the n singular values (non-negative, unsorted) and V (n × n).
+    // False when m < n (nothing changed) or a value does not converge in 29 sweeps.
+    // Values below the float epsilon count as zero in the solver, the pseudo-inverse
+    // and the product.
+    bool SVD_Factor(nuVecX& w, nuMatX& V);
+    void SVD_Bidiagonalize(nuVecX& w, nuVecX& e, float& anorm);
+    void SVD_AccumulateTransforms(const nuVecX& w, nuMatX& V, const nuVecX& e);
+    void SVD_Solve(nuVecX& x, const nuVecX& b, const nuVecX& w, const nuMatX& V) const;
+    // The pseudo-inverse, numColumns × numRows.
+    void SVD_Inverse(nuMatX& inv, const nuVecX& w, const nuMatX& V) const;
+    void SVD_MultiplyFactors(nuMatX& m, const nuVecX& w, const nuMatX& V) const;
+    // √(a² + b²) without overflow or underflow of the squares.
+    static float Hypot(float a, float b);
+
     const float* ToFloatPtr() const { return mat; }
     float* ToFloatPtr() { return mat; }
 
