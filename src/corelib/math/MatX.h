@@ -213,6 +213,31 @@ public:
     // √(a² + b²) without overflow or underflow of the squares.
     static float Hypot(float a, float b);
 
+    // Eigen solvers: the matrix becomes its eigenvectors, one per column. The general
+    // solver gives real and imaginary parts; a complex pair at j, j + 1 keeps the real
+    // part of the eigenvector in column j and the imaginary part in column j + 1. It
+    // fails for the zero matrix and for input it cannot converge on (not-a-number
+    // elements). The symmetric solvers fail when the QL iteration does not converge.
+    bool Eigen_Solve(nuVecX& realEigenValues, nuVecX& imaginaryEigenValues);
+    bool Eigen_SolveSymmetric(nuVecX& eigenValues);
+    // Reads only the diagonal and the first sub-diagonal.
+    bool Eigen_SolveSymmetricTriDiagonal(nuVecX& eigenValues);
+    // Sort the values, moving the eigenvector columns along; the first of equal values
+    // stays first.
+    void Eigen_SortIncreasing(nuVecX& eigenValues);
+    void Eigen_SortDecreasing(nuVecX& eigenValues);
+    // The steps of the solvers: tridiagonal reduction of a symmetric matrix (d the
+    // diagonal, e the off-diagonal shifted down, this the transform); Hessenberg reduction
+    // of H (this the transform); the QR iteration to real Schur form with the eigenvectors
+    // into this matrix; the implicit QL iteration on a tridiagonal matrix with its
+    // rotations applied to the columns of this matrix.
+    void HouseholderReduction(nuVecX& d, nuVecX& e);
+    void HessenbergReduction(nuMatX& H);
+    bool HessenbergToRealSchur(nuMatX& H, nuVecX& realEigenValues, nuVecX& imaginaryEigenValues);
+    bool ImplicitQL(nuVecX& d, nuVecX& e);
+    // (cr + i·ci) = (xr + i·xi) / (yr + i·yi), scaled so that nothing overflows needlessly.
+    static void ComplexDivision(float xr, float xi, float yr, float yi, float& cr, float& ci);
+
     const float* ToFloatPtr() const { return mat; }
     float* ToFloatPtr() { return mat; }
 
