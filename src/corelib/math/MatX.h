@@ -105,6 +105,25 @@ public:
     void Update_IncrementSymmetric(const nuVecX& v);
     void Update_Decrement(int r);
 
+    // Property tests within epsilon: a difference passes up to and including epsilon, a
+    // value that must exceed epsilon fails at epsilon. None changes the matrix.
+    bool IsSquare() const { return numRows == numColumns; }
+    bool IsIdentity(float epsilon) const;
+    bool IsSymmetric(float epsilon) const;
+    // Every off-diagonal element at most epsilon (signed: negative ones of any size pass).
+    bool IsOffDiagonalAtMost(float epsilon) const;
+    // M · M is the identity; the second form also wants columns of unit length.
+    bool IsSelfInverse(float epsilon) const;
+    bool IsSelfInverseUnitColumns(float epsilon) const;
+    // Leading element and both Schur complement paths, recursively: the cost doubles
+    // with every row, so this is for small matrices.
+    bool IsPositiveDefiniteRecursive(float epsilon) const;
+    // Elimination on M + Mᵀ, so a matrix need not be symmetric to pass.
+    bool IsPositiveDefinite(float epsilon) const;
+    bool IsPositiveSemiDefinite(float epsilon) const;
+    bool IsSymmetricPositiveDefinite(float epsilon) const;
+    bool IsSymmetricPositiveSemiDefinite(float epsilon) const;
+
     // Inverses in place. InvertInPlace takes closed forms up to 2 × 2, the fixed-size
     // inverses from 3 × 3 to 6 × 6 and LU factorization beyond; it leaves the matrix
     // unchanged when it fails. Gauss-Jordan uses full pivoting and leaves a partly reduced
