@@ -14,6 +14,8 @@
 
 #include "corelib/math/VecX.h"
 
+class nuCmdArgs;
+
 class nuMatX {
 public:
     static constexpr int SCRATCH_FLOATS = 1024;
@@ -259,6 +261,13 @@ public:
 
     const float* ToFloatPtr() const { return mat; }
     float* ToFloatPtr() { return mat; }
+
+    // Checks every inverse, factorization, update and eigen solver against an independent
+    // computation on a fixed symmetric positive definite matrix; each disagreement is one
+    // warning naming the operation. Prints nothing when everything agrees.
+    static void Test();
+    // Console command: runs Test and closes with a line saying how many checks failed.
+    static void Test_f(const nuCmdArgs& args);
 
     // Resets the matrix scratch area, as an assignment does.
     static void ResetScratch() { scratchIndex = 0; }
