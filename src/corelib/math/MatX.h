@@ -259,6 +259,10 @@ public:
     // (cr + i·ci) = (xr + i·xi) / (yr + i·yi), scaled so that nothing overflows needlessly.
     static void ComplexDivision(float xr, float xi, float yr, float yi, float& cr, float& ci);
 
+    // Text of the elements row after row, through nuStr::FloatArrayToString (valid until
+    // four further calls); empty for an empty matrix.
+    const char* ToString(int precision = 2) const;
+
     const float* ToFloatPtr() const { return mat; }
     float* ToFloatPtr() { return mat; }
 
