@@ -14,21 +14,10 @@ namespace {
 
 using MatXLUTest = MatXFixture;
 
-// A singular matrix whose elimination meets an exact zero (its first row is half its
-// second), and the Hilbert matrix, regular but ill-conditioned (about 5e5 for n = 5).
+// A singular matrix whose elimination meets an exact zero: its first row is half its
+// second.
 nuMatX SingularMatrix() {
     return MakeMatX({{1, 2, 3}, {2, 4, 6}, {1, 1, 1}});
-}
-
-nuMatX Hilbert(int n) {
-    nuMatX m;
-    m.SetSize(n, n);
-    for (int i = 0; i < n; i++) {
-        for (int j = 0; j < n; j++) {
-            m[i][j] = 1.0f / static_cast<float>(i + j + 1);
-        }
-    }
-    return m;
 }
 
 // The factors rebuilt into a matrix with the rows in their original order.

@@ -86,6 +86,15 @@ TEST_F(MatXQRTest, FactorsRebuildTheMatrix) {
         nuMatX inv;
         packed.QR_Inverse(inv, c, d);
         EXPECT_TRUE(MatXNear(inv, *reference.Inverse(), 1e-5 * scale));
+
+        // Q and R stay exact to rounding however ill-conditioned the matrix.
+        nuMatX hilbert = Hilbert(n);
+        nuVecX hc(n);
+        nuVecX hd(n);
+        ASSERT_TRUE(hilbert.QR_Factor(hc, hd));
+        Factors h;
+        hilbert.QR_UnpackFactors(h.Q, h.R, hc, hd);
+        EXPECT_TRUE(IsQRFactorization(h, DMat(Hilbert(n)), 1e-5));
     }
 }
 

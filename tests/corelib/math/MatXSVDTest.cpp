@@ -49,6 +49,8 @@ TEST_F(MatXSVDTest, FactorsRebuildTheMatrix) {
         {"tall 8x5", RandomMatX(8, 5, 402)},
         {"tall 10x1", RandomMatX(10, 1, 403)},
         {"rank two 7x5", RankTwo(7, 5, 404)},
+        // Singular values from about 1.6 down to about 1e-7.
+        {"Hilbert 7x7", Hilbert(7)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

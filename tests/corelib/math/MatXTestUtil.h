@@ -255,6 +255,18 @@ inline nuMatX RandomSPD(int n, unsigned seed) {
     return m;
 }
 
+// The Hilbert matrix 1 / (i + j + 1): regular but ill-conditioned (about 5e5 for n = 5).
+inline nuMatX Hilbert(int n) {
+    nuMatX m;
+    m.SetSize(n, n);
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < n; j++) {
+            m[i][j] = 1.0f / static_cast<float>(i + j + 1);
+        }
+    }
+    return m;
+}
+
 // A random matrix made well-conditioned by a heavy diagonal.
 inline nuMatX RandomRegular(int n, unsigned seed) {
     nuMatX m = RandomMatX(n, n, seed);
