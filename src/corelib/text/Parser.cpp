@@ -140,6 +140,9 @@ void nuParser::Init(int newFlags) {
     readNesting = 0;
     expandNesting = 0;
     expandedTokens = 0;
+    expandedBytes = 0;
+    includedFiles = 0;
+    includedBytes = 0;
     pendingDefines = nullptr;
     lastDefined = nullptr;
 }
@@ -189,6 +192,9 @@ bool nuParser::LoadFirstSource(nuLexer* lexer, const char* name) {
     conditionStack = nullptr;
     skipDepth = 0;
     expandedTokens = 0;
+    expandedBytes = 0;
+    includedFiles = 0;
+    includedBytes = 0;
     isLoaded = 1;
     EnsureDefineTable();
     return true;
@@ -752,6 +758,16 @@ bool nuParser::Directive_include() {
         Error("file '%s' not found", candidates[last].c_str());
         return false;
     }
+    if (includedFiles >= MAX_INCLUDED_FILES) {
+        Error("#include of '%s' passes %d included files", candidates[last].c_str(), MAX_INCLUDED_FILES);
+        return false;
+    }
+    if (includedBytes + lexer->length > MAX_INCLUDED_BYTES) {
+        Error("#include of '%s' passes %d included bytes", candidates[last].c_str(), MAX_INCLUDED_BYTES);
+        return false;
+    }
+    includedFiles++;
+    includedBytes += lexer->length;
     lexer->SetFlags(flags);
     if (punctuationTable != nullptr) {
         lexer->SetPunctuations(punctuationTable);
@@ -1004,12 +1020,17 @@ bool nuParser::Directive_define() {
     return true;
 }
 
-bool nuParser::CountExpandedToken(const parserDefine_t* define) {
+bool nuParser::CountExpandedToken(const parserDefine_t* define, int textLength) {
     if (expandedTokens >= MAX_EXPANDED_TOKENS) {
         Error("define '%s' expands past %d tokens in this text", define->name, MAX_EXPANDED_TOKENS);
         return false;
     }
+    if (expandedBytes + textLength > MAX_EXPANDED_BYTES) {
+        Error("define '%s' expands past %d bytes in this text", define->name, MAX_EXPANDED_BYTES);
+        return false;
+    }
     expandedTokens++;
+    expandedBytes += textLength;
     return true;
 }
 
@@ -1156,12 +1177,16 @@ bool nuParser::ExpandDefine(const nuToken* defineToken, parserDefine_t* define, 
             Error("define '%s' expands to more than %d tokens", define->name, MAX_EXPANSION_TOKENS);
             return false;
         }
-        if (!CountExpandedToken(define)) {
+        if (!CountExpandedToken(define, token.Length())) {
             return false;
         }
         nuToken* copy = out.Append(token);
         if (!keepLine) {
             copy->line = defineToken->line;
+        } else if (copy->crossedLines > 1) {
+            // An argument used many times would otherwise repeat its blank lines with
+            // every copy; it still starts a line of its own.
+            copy->crossedLines = 1;
         }
         copy->expansionDepth = std::max(copy->expansionDepth, depth);
         return true;
@@ -1404,8 +1429,12 @@ const char* nuParser::GetStringFromMarker(nuStr& out, bool clean) {
     const nuLexer* source = sourceStack;
     const char* begin = source->buffer;
     const char* textEnd = source->end_p;
-    const char* start =
-        marker != nullptr && markerSource == source && IsInside(marker, begin, textEnd) ? marker : begin;
+    if (marker == nullptr || markerSource != source || !IsInside(marker, begin, textEnd)) {
+        // No marker, or one left in another source: the text starts with the source's.
+        marker = begin;
+        markerSource = source;
+    }
+    const char* start = marker;
     const char* end = source->script_p;
     if (pushedTokens != nullptr && IsInside(pushedTokens->whiteSpaceStart, start, textEnd)) {
         end = pushedTokens->whiteSpaceStart;

@@ -107,9 +107,14 @@ public:
     static constexpr int MAX_EXPANSION_DEPTH = 64;
     // Tokens in one define's arguments, one expansion's result and one expression.
     static constexpr int MAX_EXPANSION_TOKENS = 1 << 17;
-    // Tokens that expansions may produce over a parser's life (a few defines that each
-    // use the previous one twice would otherwise make billions).
+    // Tokens, and bytes of their texts, that expansions may produce over a parser's life:
+    // a few defines that each use the previous one twice would otherwise make billions.
     static constexpr int MAX_EXPANDED_TOKENS = 1 << 22;
+    static constexpr int MAX_EXPANDED_BYTES = 1 << 26;
+    // Files, and bytes of their texts, that includes may load over a parser's life: files
+    // that each include the next one twice would otherwise be read billions of times.
+    static constexpr int MAX_INCLUDED_FILES = 1 << 16;
+    static constexpr int MAX_INCLUDED_BYTES = 1 << 28;
     // Directives handled inside the parameter list of a #define that is itself being
     // handled.
     static constexpr int MAX_READ_NESTING = 32;
@@ -254,7 +259,7 @@ private:
     bool ExpandBuiltin(const nuToken* defineToken, const parserDefine_t* define, TokenList& out);
     bool ExpandDefineIntoSource(const nuToken* defineToken, parserDefine_t* define);
     bool CollectArguments(const parserDefine_t* define, TokenList* args);
-    bool CountExpandedToken(const parserDefine_t* define);
+    bool CountExpandedToken(const parserDefine_t* define, int textLength);
 
     // Expressions (ParserExpr.cpp).
     bool EvaluateDirectiveLine(int32_t* intValue, double* floatValue, bool integer);
@@ -283,7 +288,11 @@ private:
     int32_t sourceDepth;         // sources on the stack
     int32_t readNesting;         // ReadTokenInternal calls under way
     int32_t expandNesting;       // ExpandDefine calls under way
-    int32_t expandedTokens;      // produced by expansions since the first load
+    // Produced by expansions and loaded by includes since the first load.
+    int32_t expandedTokens;
+    int64_t expandedBytes;
+    int32_t includedFiles;
+    int64_t includedBytes;
     // The defines whose #define is under way, innermost first: a directive inside a
     // parameter list can remove one of them.
     pendingDefine_t* pendingDefines;
