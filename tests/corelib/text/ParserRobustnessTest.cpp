@@ -19,9 +19,8 @@ namespace {
 
 using ParserRobustnessTest = ParserFixture;
 
-#ifndef ROUNDS
-#define ROUNDS 3000
-#endif
+// Random texts per test.
+constexpr int ROUNDS = 3000;
 
 // The warning that ends with `text`, or "" when none does.
 std::string FindWarning(const Strings& warnings, const std::string& text) {
