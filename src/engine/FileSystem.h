@@ -51,4 +51,10 @@ public:
     virtual nuFile* OpenExplicitFileWrite(const char* osPath) = 0;
     // Closes and deletes an open file; null is ignored.
     virtual void CloseFile(nuFile* file) = 0;
+    // The game-relative form of an operating-system path: the text behind its first
+    // content-directory component ("base", "basevy" or the folder that fs_game or
+    // fs_game_base names). Without one, the warning
+    // "nuFileSystem::OSPathToRelativePath failed on %s" and an empty text. The text stays
+    // valid until the next call.
+    virtual const char* OSPathToRelativePath(const char* osPath) = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "corelib/Lib.h"
 #include "engine/CVar.h"
+#include "corelib/Str.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -361,6 +362,34 @@ void FakeFileSystem::CloseFile(nuFile* file) {
     }
     openFiles--;
     delete file;
+}
+
+const char* FakeFileSystem::OSPathToRelativePath(const char* osPath) {
+    const std::string path = osPath != nullptr ? osPath : "";
+    std::vector<std::string> folders = {"base", "basevy"};
+    if (nuLib::hostCVarSystem != nullptr) {
+        folders.push_back(nuLib::hostCVarSystem->GetCVarString("fs_game"));
+        folders.push_back(nuLib::hostCVarSystem->GetCVarString("fs_game_base"));
+    }
+    auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = start;
+        while (end < path.size() && !isSeparator(path[end])) {
+            end++;
+        }
+        const std::string component = path.substr(start, end - start);
+        for (const std::string& folder : folders) {
+            if (!folder.empty() && nuStr::Icmp(component.c_str(), folder.c_str()) == 0) {
+                relativePath = end < path.size() ? path.substr(end + 1) : std::string();
+                return relativePath.c_str();
+            }
+        }
+        start = end + 1;
+    }
+    nuLib::Warning("nuFileSystem::OSPathToRelativePath failed on %s", path.c_str());
+    relativePath.clear();
+    return relativePath.c_str();
 }
 
 FakeFileSystem::Entry& FakeFileSystem::AddFile(const std::string& path, const std::string& data,

@@ -173,6 +173,9 @@ public:
     nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
     nuFile* OpenExplicitFileWrite(const char* osPath) override;
     void CloseFile(nuFile* file) override;
+    // Goes by the content folders "base" and "basevy" and by the values of fs_game and
+    // fs_game_base in the host's console variables.
+    const char* OSPathToRelativePath(const char* osPath) override;
 
     Entry& AddFile(const std::string& path, const std::string& data, uint32_t timestamp = 0);
     bool HasFile(const std::string& path) const { return files.count(path) != 0; }
@@ -194,6 +197,8 @@ public:
 
 private:
     nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
+
+    std::string relativePath; // the last answer of OSPathToRelativePath
 };
 
 // Records the text buffered for execution, one entry per call, with its mode.

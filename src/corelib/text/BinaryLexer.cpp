@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -284,7 +283,7 @@ void Lexer::FreeSource() {
 }
 
 void Lexer::SetBaseFolder(const char* path) {
-    std::snprintf(lexerBaseFolder, sizeof(lexerBaseFolder), "%s", path != nullptr ? path : "");
+    nuStr::snPrintf(lexerBaseFolder, sizeof(lexerBaseFolder), "%s", path != nullptr ? path : "");
 }
 
 bool Lexer_OpenBinaryFile(nuFile** file, const char* filename, bool OSPath) {
@@ -462,12 +461,12 @@ int Lexer::ReadBinaryToken(nuToken* token) {
             char text[100];
             if (kind == KIND_SIGNED) {
                 const int32_t v = SignExtend(raw, size);
-                std::snprintf(text, sizeof(text), "%d", v);
+                nuStr::snPrintf(text, sizeof(text), "%d", v);
                 token->subtype = SUBTYPE_SIGNED;
                 token->intValue = static_cast<uint32_t>(v);
                 token->floatValue = v;
             } else if (kind == KIND_UNSIGNED) {
-                std::snprintf(text, sizeof(text), "%u", raw);
+                nuStr::snPrintf(text, sizeof(text), "%u", raw);
                 token->subtype = SUBTYPE_UNSIGNED;
                 token->intValue = raw;
                 token->floatValue = raw;
@@ -482,7 +481,7 @@ int Lexer::ReadBinaryToken(nuToken* token) {
                     token->floatValue = value;
                     token->intValue = Lexer_FloatToIntBits(value);
                 }
-                std::snprintf(text, sizeof(text), "%f", token->floatValue);
+                nuStr::snPrintf(text, sizeof(text), "%f", token->floatValue);
                 token->subtype = kind == KIND_SINGLE ? SUBTYPE_SINGLE : SUBTYPE_DOUBLE;
             }
             *token = text;
@@ -539,7 +538,7 @@ void Lexer::Error(const char* fmt, ...) {
     char text[1024];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
+    nuStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
     if (lexer != nullptr) {
         lexer->Error("%s", text);
@@ -552,7 +551,7 @@ void Lexer::Warning(const char* fmt, ...) {
     char text[1024];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
+    nuStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
     nuLib::Warning("Lexer: '%s'", text);
 }

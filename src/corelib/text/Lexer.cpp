@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -406,7 +405,7 @@ nuLexer::~nuLexer() {
 }
 
 void nuLexer::SetBaseFolder(const char* path) {
-    std::snprintf(lexerBaseFolder, sizeof(lexerBaseFolder), "%s", path != nullptr ? path : "");
+    nuStr::snPrintf(lexerBaseFolder, sizeof(lexerBaseFolder), "%s", path != nullptr ? path : "");
 }
 
 const char* nuLexer::GetBaseFolder() {
@@ -602,7 +601,7 @@ void nuLexer::Error(const char* fmt, ...) {
     char text[1024];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
+    nuStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
     if (flags & LEXF_NO_FATAL_ERRORS) {
         nuLib::Warning("file %s, line %d: %s", filename.c_str(), line, text);
@@ -618,7 +617,7 @@ void nuLexer::Warning(const char* fmt, ...) {
     char text[1024];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof(text), fmt, args);
+    nuStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
     nuLib::Warning("file %s, line %d: %s", filename.c_str(), line, text);
 }

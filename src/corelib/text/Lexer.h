@@ -227,4 +227,6 @@ private:
     nuFile* binaryFile; // the binary token stream being written
 
     friend class Lexer;
+    // The preprocessor reports what a load read and takes text spans between markers.
+    friend class nuParser;
 };

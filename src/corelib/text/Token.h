@@ -98,6 +98,9 @@ public:
     const char* whiteSpaceStart;
     const char* whiteSpaceEnd;
     nuToken* next; // the preprocessor's token lists
+    // The number of define expansions that led to this token (0 for text read from a
+    // source); the preprocessor stops a chain of defines that never ends with it.
+    int32_t expansionDepth;
 
 private:
     void Clear() {
@@ -106,6 +109,7 @@ private:
         line = 0;
         crossedLines = 0;
         flags = 0;
+        expansionDepth = 0;
         intValue = 0;
         floatValue = 0.0;
         whiteSpaceStart = nullptr;
@@ -118,6 +122,7 @@ private:
         line = other.line;
         crossedLines = other.crossedLines;
         flags = other.flags;
+        expansionDepth = other.expansionDepth;
         intValue = other.intValue;
         floatValue = other.floatValue;
         whiteSpaceStart = other.whiteSpaceStart;
