@@ -161,7 +161,8 @@ void ApplyGLAttributes(const windowGLAttribs_t& attribs) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, attribs.debugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
 }
 
-// Lets the window go: its route claim and identity first, as their owners expect.
+// Lets the window go: its route claim and identity first, as their owners expect. Its
+// cached handles go with it, so that nobody is handed the handle of a destroyed window.
 void DestroyWindow() {
     NativeRoute_InvalidateClaim();
     Sys_InvalidateNativeWindowIdentity();
@@ -169,6 +170,8 @@ void DestroyWindow() {
     sdlVideo::ForgetWindow(video.window);
     SDL_DestroyWindow(video.window);
     video.window = nullptr;
+    video.nativeWindow = nullptr;
+    video.nativeDevice = nullptr;
 }
 
 // Initial placement of a new window: on the selected display, inside its usable area.

@@ -152,7 +152,12 @@ TEST_F(WindowTest, NativeHandlesKeepTheirIdentityUntilTheWindowChanges) {
 
     Sys_DestroyGameWindow();
     EXPECT_FALSE(Sys_NativeWindowIdentity().valid);
+    EXPECT_EQ(Sys_CachedNativeWindow(), nullptr);
+    // A new window hands out no handle of the old one before its own are read.
     MakeWindow(WINDOW_API_OPENGL);
+    windowInfo_t created = {};
+    Sys_FillWindowInfo(&created);
+    EXPECT_EQ(created.nativeWindow, nullptr);
     Sys_RefreshNativeHandles(&info);
     EXPECT_TRUE(Sys_NativeWindowIdentity().valid);
     EXPECT_EQ(Sys_NativeWindowIdentity().generation, first.generation + 1);
