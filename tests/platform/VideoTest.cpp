@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "FakeDisplays.h"
 #include "TestHost.h"
@@ -20,6 +22,25 @@
 #include "platform/WindowServices.h"
 
 namespace {
+
+TEST(VideoBringUp, AnUnavailableDriverFailsWithItsReasonAndSetsNothingUp) {
+    TestHost host;
+    const char* saved = std::getenv("SDL_VIDEODRIVER");
+    const std::string savedDriver = saved != nullptr ? saved : "";
+    setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+    EXPECT_FALSE(Sys_InitVideo());
+    if (saved != nullptr) {
+        setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    const std::string prefix = "SDL3: failed to initialize video subsystem: ";
+    EXPECT_EQ(host.common.printed.rfind(prefix, 0), 0u) << host.common.printed;
+    EXPECT_GT(host.common.printed.size(), prefix.size() + 1);
+    EXPECT_EQ(host.common.printed.back(), '\n');
+    EXPECT_FALSE(Sys_VideoInitialized());
+    EXPECT_FALSE(Sys_RetainVideo());
+}
 
 TEST(FitWindowToArea, ClampsTheSizeAndKeepsOrCentresTheFrame) {
     ASSERT_EQ(Sys_GameWindow(), nullptr); // no window: no borders
