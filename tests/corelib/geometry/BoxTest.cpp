@@ -34,13 +34,6 @@ nuMat3 AboutZ(float degrees) {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult Orthonormal(const nuMat3& axis, float tolerance) {
-    if (Mat3Near(axis * axis.Transpose(), mat3_identity, tolerance)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "axis rows are not orthonormal\n" << MatrixText(axis, 3);
-}
-
 std::vector<nuVec3> Corners(const nuBox& box) {
     nuVec3 corners[8];
     box.ToPoints(corners);

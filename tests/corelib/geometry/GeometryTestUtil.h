@@ -32,6 +32,14 @@ inline std::string Text(const nuVec3& v) {
     return out.str();
 }
 
+// The rows of an axis matrix are unit vectors at right angles.
+inline ::testing::AssertionResult Orthonormal(const nuMat3& axis, float tolerance = 1e-5f) {
+    if (Mat3Near(axis * axis.Transpose(), mat3_identity, tolerance)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "axis rows are not orthonormal\n" << MatrixText(axis, 3);
+}
+
 // Random placements.
 class RandomGeometry {
 public:
