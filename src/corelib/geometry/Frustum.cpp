@@ -202,6 +202,10 @@ bool nuFrustum::FitFarToBox(const nuBox& box) {
 }
 
 bool nuFrustum::FitFarToFrustum(const nuFrustum& other) {
+    if (other.nearDistance > other.farDistance) {
+        ApplyFarDistance(nearDistance + 1.0f);
+        return false;
+    }
     float min;
     float max;
     other.AxisProjection(axis[0], min, max);

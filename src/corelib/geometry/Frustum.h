@@ -17,8 +17,9 @@
 // the far corners in sign order.
 //
 // Culling answers "certainly outside" (true) or "possibly inside"; the Intersects… tests
-// are exact. Empty volumes (cleared bounds, cleared boxes, spheres of negative radius)
-// are culled, intersect nothing and have no projected range.
+// are exact. Empty volumes (cleared bounds, cleared boxes, spheres of negative radius,
+// frusta whose near plane lies beyond the far plane) are culled, intersect nothing and
+// have no projected range.
 
 #include "corelib/geometry/Bounds.h"
 #include "corelib/math/Matrix.h"

@@ -170,6 +170,9 @@ bool nuFrustum::IsCulled(const nuSphere& sphere) const {
 }
 
 bool nuFrustum::IsCulled(const nuFrustum& other) const {
+    if (other.nearDistance > other.farDistance) {
+        return true;
+    }
     const nuFrustum local = ToLocalFrustum(other);
     nuVec3 points[8];
     nuVec3 edges[4];
@@ -497,6 +500,9 @@ bool nuFrustum::IntersectsBox(const nuBox& box) const {
 }
 
 bool nuFrustum::IntersectsFrustum(const nuFrustum& other) const {
+    if (nearDistance > farDistance || other.nearDistance > other.farDistance) {
+        return false;
+    }
     const nuFrustum localOther = ToLocalFrustum(other);
     nuVec3 otherPoints[8];
     nuVec3 otherEdges[4];

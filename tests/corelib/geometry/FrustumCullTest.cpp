@@ -248,6 +248,16 @@ TEST(FrustumCullTest, FrustaAgainstFrusta) {
         }
     }
 
+    // A frustum whose near plane lies beyond its far plane holds nothing.
+    nuFrustum inverted = view;
+    inverted.nearDistance = 12.0f;
+    EXPECT_TRUE(view.IsCulled(inverted));
+    EXPECT_FALSE(view.IntersectsFrustum(inverted));
+    EXPECT_FALSE(inverted.IntersectsFrustum(view));
+    nuFrustum fitted = view;
+    EXPECT_FALSE(fitted.FitFarToFrustum(inverted));
+    EXPECT_EQ(fitted.farDistance, 3.0f);
+
     // Every frustum overlaps itself, although all its edges lie on its own boundary.
     RandomGeometry random(44);
     for (int i = 0; i < 1000; i++) {
