@@ -11,6 +11,7 @@
 
 #include "corelib/Heap.h"
 #include "corelib/math/Math.h"
+#include "corelib/math/Polynomial.h"
 #include "corelib/math/Vector.h"
 #include "corelib/simd/SIMD.h"
 #include "engine/Common.h"
@@ -43,8 +44,9 @@ void nuLib::Init() {
     Swap_BuildTable();
     nuSIMD::Init();
     nuMath::MarkInitialized();
-    // The math library's polynomial self-test and the dictionary's string pools join
-    // this sequence, in that order, when those parts of the library arrive.
+    nuPolynomial::SelfTest();
+    // The dictionary's string pools join this sequence when that part of the library
+    // arrives.
 }
 
 void nuLib::Shutdown() {

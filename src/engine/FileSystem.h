@@ -33,6 +33,12 @@ class nuFileSystem {
 public:
     virtual ~nuFileSystem() = default;
 
+    // Loads a whole file found through the search paths into a buffer that the file system
+    // owns, with a zero byte after the content. Returns the length, or -1 (and a null
+    // buffer) when the file does not exist. With a null buffer only the length is asked.
+    virtual int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp = nullptr) = 0;
+    // Releases a buffer that ReadFile returned; null is ignored.
+    virtual void FreeFile(void* buffer) = 0;
     // Opens a file through the search paths, or from the named game directory; null when
     // it does not exist.
     virtual nuFile* OpenFileReadSearch3(const char* relativePath, int allowCopy, const char* gameDir) = 0;

@@ -21,8 +21,13 @@
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/ConsoleWindow.h"
+#include "platform/Crash.h"
+#include "platform/Output.h"
 #include "platform/PacketServer.h"
+#include "platform/Processor.h"
 #include "platform/SysCVars.h"
+#include "platform/SystemInfo.h"
+#include "platform/SystemText.h"
 #include "platform/Threads.h"
 
 namespace {
@@ -38,17 +43,8 @@ std::atomic<bool> dpiNoted{false};
 std::atomic<bool> comNoted{false};
 std::atomic<bool> errorModeNoted{false};
 
-void NoteIgnoredOnce(std::atomic<bool>& noted, const char* text) {
-    if (!noted.exchange(true) && nuLib::hostCommon != nullptr) {
-        nuLib::hostCommon->DPrintf("%s", text);
-    }
-}
-
-void Printf(const char* fmt, const char* arg) {
-    if (nuLib::hostCommon != nullptr) {
-        nuLib::hostCommon->Printf(fmt, arg);
-    }
-}
+constexpr const char* COM_NOTE =
+    "Sys_Init: COM and the system timer period do not exist on Linux; both are ignored\n";
 
 bool CVarBool(const char* name) {
     return nuLib::hostCVarSystem != nullptr && nuLib::hostCVarSystem->GetCVarBool(name);
@@ -74,7 +70,44 @@ void ShowConsoleAtStart() {
     }
 }
 
+// The system's name for sys_arch; null when the kernel does not tell its version.
+const char* PlatformOSVersionName() {
+    static nuStr name;
+    osVersion_t version;
+    if (!Sys_QueryOSVersion(version)) {
+        return nullptr;
+    }
+    name = Sys_OSVersionName(version);
+    return name.c_str();
+}
+
+// Detection also settles the flags word that the modules read through nuSys.
+const char* PlatformDescribeProcessor() {
+    static nuStr description;
+    Sys_SetProcessorFlags(Sys_DescribeProcessor(description));
+    return description.c_str();
+}
+
+void PlatformOverrideProcessor(const char* kind) {
+    Sys_SetProcessorFlags(Sys_ProcessorFlagsFromOverride(kind));
+}
+
 } // namespace
+
+sysEntryServices_t Sys_PlatformEntryServices() {
+    sysEntryServices_t services;
+    services.setWorkingSetLimits = Sys_SetWorkingSetLimits;
+    services.takeLaunchMemoryStatus = Sys_TakeLaunchMemoryStatus;
+    services.installCrashHandlers = Sys_InstallCrashHandlers;
+    services.userName = Sys_GetUserName;
+    services.osVersionName = PlatformOSVersionName;
+    services.describeProcessor = PlatformDescribeProcessor;
+    services.overrideProcessor = PlatformOverrideProcessor;
+    services.totalSystemMemoryMB = Sys_TotalSystemMemoryMB;
+    services.videoMemoryMB = Sys_VideoMemoryMB;
+    services.formatMemorySize = Sys_FormatMemorySize;
+    return services;
+}
 
 void Sys_SetEntryServices(const sysEntryServices_t& services) {
     entryServices = services;
@@ -103,8 +136,8 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 
     Sys_EnableDpiAwareness();
     Sys_CreateConsoleWindow();
-    NoteIgnoredOnce(errorModeNoted,
-                    "Sys_Main: Linux shows no critical-error dialogs; the error mode is ignored\n");
+    Sys_DeveloperNoteOnce(errorModeNoted,
+                          "Sys_Main: Linux shows no critical-error dialogs; the error mode is ignored\n");
     if (services.installCrashHandlers != nullptr) {
         services.installCrashHandlers();
     }
@@ -148,8 +181,7 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 }
 
 void Sys_Init() {
-    NoteIgnoredOnce(comNoted,
-                    "Sys_Init: COM and the system timer period do not exist on Linux; both are ignored\n");
+    Sys_DeveloperNoteOnce(comNoted, COM_NOTE);
     Sys_KeepTimerResolution();
     // The "in_restart" command arrives with the command system and the input layer.
 
@@ -169,22 +201,22 @@ void Sys_Init() {
         if (probe.overrideProcessor != nullptr) {
             probe.overrideProcessor(sys_cpustring.GetString());
         }
-        Printf("CPU type override: %s\n", sys_cpustring.GetString());
+        nuLib::Printf("CPU type override: %s\n", sys_cpustring.GetString());
     } else if (probe.describeProcessor != nullptr) {
         const char* description = probe.describeProcessor();
         sys_cpustring.SetString(description != nullptr ? description : "");
-        Printf("CPU: %s\n", sys_cpustring.GetString());
+        nuLib::Printf("CPU: %s\n", sys_cpustring.GetString());
     }
 
     if (probe.formatMemorySize != nullptr) {
         nuStr size;
         if (probe.totalSystemMemoryMB != nullptr) {
             probe.formatMemorySize(size, probe.totalSystemMemoryMB());
-            Printf("System memory: %s\n", size.c_str());
+            nuLib::Printf("System memory: %s\n", size.c_str());
         }
         if (probe.videoMemoryMB != nullptr) {
             probe.formatMemorySize(size, probe.videoMemoryMB());
-            Printf("Video memory: %s\n", size.c_str());
+            nuLib::Printf("Video memory: %s\n", size.c_str());
         }
     }
 }
@@ -193,19 +225,25 @@ void Sys_Init() {
 // The single-instance guard
 //
 
-std::string Sys_InstanceLockPath() {
+nuStr Sys_InstanceLockPath() {
+    nuStr path;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') {
-        return std::string(runtime) + "/Kelvanor.lock";
+        path = runtime;
+        path.AppendPath("Kelvanor.lock");
+        return path;
     }
-    return "/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock";
+    char name[64];
+    nuStr::snPrintf(name, sizeof(name), "/tmp/Kelvanor-%u.lock", static_cast<unsigned int>(getuid()));
+    path = name;
+    return path;
 }
 
 bool Sys_AlreadyRunning() {
     if (win_allowMultipleInstances.GetBool()) {
         return false;
     }
-    const std::string path = Sys_InstanceLockPath();
+    const nuStr path = Sys_InstanceLockPath();
     // No symbolic links: in a shared folder one could point the lock at another file.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -245,33 +283,25 @@ void Sys_Quit() {
 void Sys_ErrorExit(const char* fmt, ...) {
     char text[4096];
     if (fmt == nullptr) {
-        std::strcpy(text, "Unknown error");
+        nuStr::Copynz(text, "Unknown error", sizeof(text));
     } else {
         va_list args;
         va_start(args, fmt);
-        std::vsnprintf(text, sizeof(text), fmt, args);
+        nuStr::vsnPrintf(text, sizeof(text), fmt, args);
         va_end(args);
     }
     // The console window has no native form that could show the error and wait for the
     // user (Sys_CanUseErrorConsole): the message goes to standard error.
     std::fflush(nullptr);
-    const size_t length = std::min(std::strlen(text), static_cast<size_t>(ERROR_EXIT_STDERR_LIMIT));
-    size_t written = 0;
-    while (written < length) {
-        const ssize_t n = write(STDERR_FILENO, text + written, length - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
+    Sys_WriteAll(STDERR_FILENO, text,
+                 std::min(std::strlen(text), static_cast<size_t>(ERROR_EXIT_STDERR_LIMIT)));
     _exit(1);
 }
 
 void Sys_EnableDpiAwareness() {
-    NoteIgnoredOnce(dpiNoted, "Sys_EnableDpiAwareness: Linux has no process DPI awareness; ignored\n");
+    Sys_DeveloperNoteOnce(dpiNoted, "Sys_EnableDpiAwareness: Linux has no process DPI awareness; ignored\n");
 }
 
 void Sys_UninitializeCom() {
-    NoteIgnoredOnce(comNoted,
-                    "Sys_Init: COM and the system timer period do not exist on Linux; both are ignored\n");
+    Sys_DeveloperNoteOnce(comNoted, COM_NOTE);
 }

@@ -6,14 +6,14 @@
 //
 // The entry reaches the engine through the library's host pointers (nuLib::hostCommon
 // and nuLib::hostCVarSystem), which the program sets before calling it. Start-up steps
-// that other parts of the platform perform come in as services, so that the entry can be
-// run, and tested, before all of them exist.
+// that other parts of the platform perform come in as services: the program passes
+// Sys_PlatformEntryServices, and tests can run the entry with recording ones instead.
 
 #include <cstdint>
-#include <string>
 
 #include "corelib/Defines.h"
 #include "corelib/Str.h"
+#include "platform/ErrorExit.h"
 
 // Start-up steps of other parts of the platform layer; a null entry skips its step.
 struct sysEntryServices_t {
@@ -29,8 +29,13 @@ struct sysEntryServices_t {
     void (*overrideProcessor)(const char* kind) = nullptr;
     int (*totalSystemMemoryMB)() = nullptr;
     int (*videoMemoryMB)() = nullptr;
-    void (*formatMemorySize)(nuStr& out, int megabytes) = nullptr;
+    const char* (*formatMemorySize)(nuStr& out, int64_t megabytes) = nullptr;
 };
+
+// The services as the platform layer performs them: the machine probes, the crash
+// handlers and the text formatters. The game window's focus stays null until the video
+// layer owns a window.
+sysEntryServices_t Sys_PlatformEntryServices();
 
 // Sys_Main installs its services; tests that call Sys_Init alone install theirs here.
 void Sys_SetEntryServices(const sysEntryServices_t& services);
@@ -51,14 +56,10 @@ bool Sys_AlreadyRunning();
 // calls do nothing.
 void Sys_ReleaseInstanceLock();
 // The guard's path: $XDG_RUNTIME_DIR/Kelvanor.lock, or /tmp/Kelvanor-<uid>.lock without it.
-std::string Sys_InstanceLockPath();
+nuStr Sys_InstanceLockPath();
 
 // Ends the process in order, with exit code 0.
 [[noreturn]] void Sys_Quit();
-// Ends the process with exit code 1 after showing the message (at most 2048 bytes of it go
-// to standard error).
-[[noreturn]] void Sys_ErrorExit(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
-
 // Interfaces of the Windows layer that mean nothing on Linux: accepted, and said so once
 // in a developer print.
 void Sys_EnableDpiAwareness();

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
+#include "corelib/Lib.h"
+#include "corelib/Str.h"
+#include "engine/Common.h"
 #include "platform/ConsoleWindow.h"
 #include "platform/SysCVars.h"
 
@@ -21,18 +24,30 @@ void WriteDebugText(const char* text) {
         return;
     }
     // One write per message, so lines from different threads do not interleave.
-    const size_t length = std::strlen(text);
-    ssize_t written = 0;
-    while (static_cast<size_t>(written) < length) {
-        const ssize_t n = write(STDERR_FILENO, text + written, length - static_cast<size_t>(written));
-        if (n <= 0) {
-            break;
-        }
-        written += n;
-    }
+    Sys_WriteAll(STDERR_FILENO, text, std::strlen(text));
 }
 
 } // namespace
+
+void Sys_WriteAll(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, text, length);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void Sys_DeveloperNoteOnce(std::atomic<bool>& said, const char* text) {
+    if (!said.exchange(true) && nuLib::hostCommon != nullptr) {
+        nuLib::hostCommon->DPrintf("%s", text);
+    }
+}
 
 void Sys_SetDebugOutputSink(sysDebugSink_t sink) {
     debugSink = sink;
@@ -40,7 +55,7 @@ void Sys_SetDebugOutputSink(sysDebugSink_t sink) {
 
 void Sys_DebugOutputv(const char* fmt, va_list args) {
     char buffer[SYS_PRINT_BUFFER];
-    std::vsnprintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
+    nuStr::vsnPrintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
     WriteDebugText(buffer);
 }
 
@@ -55,7 +70,7 @@ void Sys_EchoPrint(const char* fmt, ...) {
     char buffer[SYS_PRINT_BUFFER];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
+    nuStr::vsnPrintf(buffer, sizeof(buffer), fmt != nullptr ? fmt : "", args);
     va_end(args);
     if (win_outputDebugString.GetBool()) {
         WriteDebugText(buffer);

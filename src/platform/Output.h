@@ -2,7 +2,9 @@
 // The platform's text outputs: the debugger output and the echo of console prints.
 // Both format into their own stack buffer, so any thread may print.
 
+#include <atomic>
 #include <cstdarg>
+#include <cstddef>
 
 #include "corelib/Defines.h"
 
@@ -21,3 +23,11 @@ void Sys_EchoPrint(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
 // Debugger output only; at most 4095 characters of the formatted text.
 void Sys_DebugOutputf(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
 void Sys_DebugOutputv(const char* fmt, va_list args);
+
+// Writes every byte to the descriptor, going on after interruptions and short writes and
+// stopping at the first failure. System calls only, so a crash handler may use it.
+void Sys_WriteAll(int fd, const char* text, size_t length);
+
+// A developer print made at most once for each flag: what an interface of the Windows
+// layer would do means nothing here, and saying so every time would only be noise.
+void Sys_DeveloperNoteOnce(std::atomic<bool>& said, const char* text);

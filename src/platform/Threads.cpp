@@ -15,6 +15,8 @@
 
 #include "corelib/Lib.h"
 #include "engine/Common.h"
+#include "platform/Crash.h"
+#include "platform/Output.h"
 
 sysThreadRecord_t* sys_threads[SYS_MAX_THREADS];
 int32_t sys_numThreads = 0;
@@ -57,7 +59,10 @@ void* ThreadTrampoline(void* arg) {
     sem_destroy(&start->started);
     sem_destroy(&start->go);
     delete start;
+    // A stack overflow on this thread is reported like one on the main thread.
+    Sys_InstallCrashStackForThread();
     func(parm);
+    Sys_RemoveCrashStackForThread();
     return nullptr;
 }
 
@@ -72,10 +77,10 @@ void ApplyPriority(uint32_t threadId, int priority) {
     } else {
         return;
     }
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), niceValue) != 0 &&
-        !priorityNoteShown.exchange(true) && nuLib::hostCommon != nullptr) {
-        nuLib::hostCommon->DPrintf("Sys_StartThread: raising a thread's priority needs privileges here; "
-                                   "threads run at normal priority\n");
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), niceValue) != 0) {
+        Sys_DeveloperNoteOnce(priorityNoteShown,
+                              "Sys_StartThread: raising a thread's priority needs privileges "
+                              "here; threads run at normal priority\n");
     }
 }
 

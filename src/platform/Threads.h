@@ -9,7 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
-// The kernel's identifier of the calling thread.
+// The kernel's identifier of the calling thread. A plain system call, so the crash and
+// sampling signal handlers may ask it too.
 uint32_t Sys_GetCurrentThreadId();
 
 typedef unsigned int (*sysThreadFunc_t)(void* parm);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TestHost.h"
+#include "corelib/Heap.h"
 #include "corelib/Lib.h"
 #include "corelib/math/Math.h"
 #include "corelib/math/Vector.h"
@@ -104,12 +105,20 @@ int IntFromBytes(byte b0, byte b1, byte b2, byte b3) {
 
 TEST(LibFrame, InitStartsTheLibraryAndShutdownTakesTheProcessorsAway) {
     TestHost host;
+    Mem_ClearFrameStats();
     nuLib::Init();
 
     ASSERT_NE(currentSIMD, nullptr);
     EXPECT_EQ(currentSIMD, genericSIMD);
     EXPECT_STREQ(currentSIMD->GetName(), "generic code");
     EXPECT_TRUE(nuMath::IsInitialized());
+    // The polynomial self-test ran: its coefficient blocks came from the engine heap and
+    // all went back.
+    moduleMemoryStats_t allocs, frees;
+    Mem_GetFrameStats(allocs, frees);
+    EXPECT_GT(allocs.num, 0);
+    EXPECT_EQ(frees.num, allocs.num);
+    EXPECT_EQ(frees.totalSize, allocs.totalSize);
     // The byte-order table is filled before anything else runs.
     EXPECT_EQ(Swap_BigInt(0x01020304), 0x04030201);
 

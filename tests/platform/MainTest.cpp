@@ -11,14 +11,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "PlatformTestUtil.h"
 #include "TestHost.h"
 #include "platform/ConsoleWindow.h"
 #include "platform/Main.h"
 #include "platform/Output.h"
 #include "platform/PacketServer.h"
+#include "platform/Processor.h"
 #include "platform/SysCVars.h"
+#include "platform/SystemInfo.h"
+#include "platform/SystemText.h"
 #include "platform/Threads.h"
 
 namespace {
@@ -197,8 +202,9 @@ int TestSystemMemory() {
 int TestVideoMemory() {
     return 4096;
 }
-void TestFormatMemory(nuStr& out, int megabytes) {
+const char* TestFormatMemory(nuStr& out, int64_t megabytes) {
     out = (std::to_string(megabytes / 1024) + " GB").c_str();
+    return out.c_str();
 }
 
 class SysInitTest : public ::testing::Test {
@@ -218,6 +224,7 @@ protected:
     void TearDown() override {
         Sys_SetEntryServices(sysEntryServices_t());
         sys_cpustring.SetString("detect");
+        Sys_SetProcessorFlags(0);
     }
     TestHost host;
 };
@@ -244,6 +251,69 @@ TEST_F(SysInitTest, AProcessorOverrideIsAppliedAndPrinted) {
     EXPECT_EQ(overridden, "generic");
     EXPECT_NE(host.common.printed.find("CPU type override: generic\n"), std::string::npos);
     EXPECT_EQ(host.common.printed.find("CPU: "), std::string::npos);
+}
+
+TEST_F(SysInitTest, ThePlatformReportsThisMachine) {
+    Sys_SetEntryServices(Sys_PlatformEntryServices());
+    sys_cpustring.SetString("detect");
+    Sys_Init();
+
+    // The clock in the description may move between two probes: compare with what was stored.
+    const std::string cpu = sys_cpustring.GetString();
+    EXPECT_NE(cpu.find("x64"), std::string::npos) << "every description names the architecture: " << cpu;
+    nuStr systemMemory;
+    nuStr videoMemory;
+    EXPECT_EQ(host.common.printed,
+              "Timer resolution: 1 ms kept while the window is occluded\n"
+              "CPU: " +
+                  cpu + "\nSystem memory: " + Sys_FormatMemorySize(systemMemory, Sys_TotalSystemMemoryMB()) +
+                  "\nVideo memory: " + Sys_FormatMemorySize(videoMemory, Sys_VideoMemoryMB()) + "\n");
+    EXPECT_EQ(Sys_GetProcessorFlags(), Sys_DetectProcessorFlags());
+    EXPECT_STREQ(win_username.GetString(), Sys_GetUserName());
+    osVersion_t version;
+    ASSERT_TRUE(Sys_QueryOSVersion(version));
+    EXPECT_STREQ(sys_arch.GetString(), Sys_OSVersionName(version).c_str());
+}
+
+TEST_F(SysInitTest, ThePlatformAppliesAProcessorOverride) {
+    Sys_SetEntryServices(Sys_PlatformEntryServices());
+    const struct {
+        const char* value;
+        int flags;
+        const char* printed;
+    } cases[] = {
+        {"sse2 intel", CPUID_SSE2 | CPUID_INTEL, "CPU type override: sse2 intel\n"},
+        {"fast", CPUID_GENERIC, "WARNING: unknown sys_cpustring 'fast'\nCPU type override: fast\n"},
+    };
+    for (const auto& c : cases) {
+        host.common.printed.clear();
+        sys_cpustring.SetString(c.value);
+        Sys_Init();
+        EXPECT_EQ(Sys_GetProcessorFlags(), c.flags) << c.value;
+        EXPECT_NE(host.common.printed.find(c.printed), std::string::npos) << host.common.printed;
+        EXPECT_STREQ(sys_cpustring.GetString(), c.value) << "the override stays as it was given";
+    }
+}
+
+TEST(EntryPlatformTest, TheEntryTakesTheLaunchMemoryAndInstallsTheCrashHandlers) {
+    TempFolder folder;
+    const crashRun_t run = RunCrashingChild(
+        folder,
+        [] {
+            TestHost host;
+            const char* argv[] = {"kelvanor", "+debugger"};
+            if (Sys_Main(2, argv, Sys_PlatformEntryServices()) != 0) {
+                return;
+            }
+            sysMemoryStatus_t status;
+            Sys_GetLaunchMemoryStatus(status);
+            if (status.totalPhysical > 0) {
+                std::abort();
+            }
+        },
+        false);
+    ASSERT_EQ(run.logs.size(), 1u) << "status " << run.status;
+    EXPECT_NE(run.log.find("(BRANNOC_ABORT)"), std::string::npos) << run.log;
 }
 
 TEST_F(SysInitTest, InterfacesThatMeanNothingHereSaySoAtMostOnce) {
@@ -303,7 +373,7 @@ protected:
 } // namespace
 
 TEST_F(InstanceGuardTest, TheFirstClientHoldsTheGuardUntilItLetsGo) {
-    EXPECT_EQ(Sys_InstanceLockPath(), folder + "/Kelvanor.lock");
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(), (folder + "/Kelvanor.lock").c_str());
     EXPECT_FALSE(Sys_AlreadyRunning());
     EXPECT_FALSE(GuardIsFree());
     EXPECT_TRUE(Sys_AlreadyRunning()) << "a second guard in the same session is refused";
@@ -326,7 +396,7 @@ TEST_F(InstanceGuardTest, ASecondClientSeesTheFirst) {
 TEST_F(InstanceGuardTest, MultipleInstancesCreateNoGuard) {
     win_allowMultipleInstances.SetBool(true);
     EXPECT_FALSE(Sys_AlreadyRunning());
-    EXPECT_FALSE(std::filesystem::exists(Sys_InstanceLockPath()));
+    EXPECT_FALSE(std::filesystem::exists(Sys_InstanceLockPath().c_str()));
 }
 
 TEST_F(InstanceGuardTest, ALinkInPlaceOfTheGuardIsNotFollowed) {
@@ -340,9 +410,13 @@ TEST(InstanceGuardPathTest, FallsBackToAPerUserFileInTmp) {
     const char* saved = getenv("XDG_RUNTIME_DIR");
     const std::string savedValue = saved != nullptr ? saved : "";
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(Sys_InstanceLockPath(), "/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock");
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
+                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
     setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-    EXPECT_EQ(Sys_InstanceLockPath(), "/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock");
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
+                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
+    setenv("XDG_RUNTIME_DIR", "/run/user/1000/", 1);
+    EXPECT_STREQ(Sys_InstanceLockPath().c_str(), "/run/user/1000/Kelvanor.lock") << "one separator";
     if (saved != nullptr) {
         setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     } else {
@@ -381,6 +455,27 @@ TEST(EchoPrintTest, GoesWhereTheTwoSwitchesSay) {
     win_outputEditString.SetBool(true);
     Sys_SetDebugOutputSink(nullptr);
     Sys_DestroyConsoleWindow();
+}
+
+TEST(EchoPrintTest, WriteAllGoesOnAfterShortWrites) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // Far more than a pipe holds: the writer is cut short until the reader drains it.
+    const std::string text(1 << 20, 'w');
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
+            received.append(buffer, static_cast<size_t>(got));
+        }
+    });
+    Sys_WriteAll(pipeEnds[1], text.data(), text.size());
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_EQ(received, text);
 }
 
 TEST(ExitDeathTest, QuitEndsTheProcessWithZero) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "corelib/Lib.h"
+#include "engine/CVar.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -115,9 +116,37 @@ void RecordingSys::DebugPrintf(const char* fmt, ...) {
     debugOutput += text;
 }
 
+void RecordingSys::DebugVPrintf(const char* fmt, va_list args) {
+    debugOutput += FormatString(fmt, args);
+}
+
+int RecordingSys::DLL_GetFileName(const char*, char* buffer, int bufferSize) {
+    if (buffer == nullptr || bufferSize < 1) {
+        return -1;
+    }
+    buffer[0] = '\0';
+    return 0;
+}
+
+bool RecordingSys::QueryFalse29(int* value) {
+    if (value != nullptr) {
+        *value = 0;
+    }
+    return false;
+}
+
+nuCVar* FakeCVarSystem::Find(const char* name) {
+    auto it = variables.find(name != nullptr ? name : "");
+    return it == variables.end() ? nullptr : it->second;
+}
+
 const char* FakeCVarSystem::GetCVarString(const char* name) const {
     auto it = values.find(name);
-    return it == values.end() ? "" : it->second.c_str();
+    if (it != values.end()) {
+        return it->second.c_str();
+    }
+    auto var = variables.find(name);
+    return var == variables.end() ? "" : var->second->GetString();
 }
 
 bool FakeCVarSystem::GetCVarBool(const char* name) const {
@@ -125,8 +154,7 @@ bool FakeCVarSystem::GetCVarBool(const char* name) const {
 }
 
 int32_t FakeCVarSystem::GetCVarInteger(const char* name) const {
-    auto it = values.find(name);
-    return it == values.end() ? 0 : static_cast<int32_t>(std::strtol(it->second.c_str(), nullptr, 10));
+    return static_cast<int32_t>(std::strtol(GetCVarString(name), nullptr, 10));
 }
 
 bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
@@ -141,11 +169,12 @@ bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
 
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
-      savedFileSystem(nuLib::hostFileSystem) {
+      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem) {
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
     nuLib::hostFileSystem = &fileSystem;
+    cmdSystem = &cmds;
 }
 
 TestHost::~TestHost() {
@@ -153,6 +182,7 @@ TestHost::~TestHost() {
     nuLib::hostCommon = savedCommon;
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
+    cmdSystem = savedCmdSystem;
 }
 
 //
@@ -259,11 +289,49 @@ nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath
     return new FakeFile(*entry, fullPath, write);
 }
 
-nuFile* FakeFileSystem::OpenFileReadSearch3(const char* relativePath, int, const char*) {
+int32_t FakeFileSystem::ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) {
+    if (buffer != nullptr) {
+        *buffer = nullptr;
+    }
+    if (relativePath == nullptr) {
+        return -1;
+    }
+    opened.push_back(std::string("read:") + relativePath);
+    auto it = files.find(relativePath);
+    if (it == files.end()) {
+        return -1;
+    }
+    const std::string& data = it->second.data;
+    if (timestamp != nullptr) {
+        *timestamp = it->second.timestamp;
+    }
+    if (buffer != nullptr) {
+        char* copy = new char[data.size() + 1];
+        std::memcpy(copy, data.data(), data.size());
+        copy[data.size()] = '\0';
+        *buffer = copy;
+        readBuffers++;
+    }
+    return static_cast<int32_t>(data.size());
+}
+
+void FakeFileSystem::FreeFile(void* buffer) {
+    if (buffer == nullptr) {
+        return;
+    }
+    readBuffers--;
+    delete[] static_cast<char*>(buffer);
+}
+
+nuFile* FakeFileSystem::OpenFileReadSearch3(const char* relativePath, int, const char* gameDir) {
     if (relativePath == nullptr) {
         return nullptr;
     }
-    return Open(relativePath, searchRoot + relativePath, false);
+    std::string key = relativePath;
+    if (gameDir != nullptr && *gameDir != '\0') {
+        key = std::string(gameDir) + "/" + key;
+    }
+    return Open(key, searchRoot + key, false);
 }
 
 nuFile* FakeFileSystem::OpenExplicitFileRead(const char* osPath) {

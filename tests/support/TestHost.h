@@ -12,9 +12,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/CVarSystem.h"
+#include "engine/CmdSystem.h"
 #include "engine/Common.h"
 #include "engine/FileSystem.h"
 #include "platform/Sys.h"
@@ -76,22 +78,65 @@ public:
     std::function<void()> onAsync;
 };
 
+// Records the debugger output; the clock reads fixed values the test sets; every other
+// operation answers as a machine without the feature would.
 class RecordingSys : public nuSys {
 public:
     void DebugPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    void DebugVPrintf(const char* fmt, va_list args) override;
     double GetClockTicks() override { return clockTicks; }
     double ClockTicksPerSecond() override { return ticksPerSecond; }
+    int GetProcessorId() override { return processorId; }
+    const char* GetProcessorString() override { return processorString.c_str(); }
+    const char* FPU_GetState() override { return ""; }
+    bool FPU_StackIsEmpty() override { return false; }
+    void FPU_SetFTZ(bool) override {}
+    void FPU_SetDAZ(bool) override {}
+    void FPU_EnableExceptions(int) override {}
+    bool LockMemory(void*, int) override { return false; }
+    bool UnlockMemory(void*, int) override { return false; }
+    void Stub13() override {}
+    const char* GetStubString14() override { return ""; }
+    const char* GetStubString15() override { return ""; }
+    void Stub16() override {}
+    void* DLL_Load(const char*) override { return nullptr; }
+    void* DLL_GetProcAddress(void*, const char*) override { return nullptr; }
+    void DLL_Unload(void*) override {}
+    int DLL_GetFileName(const char*, char* buffer, int bufferSize) override;
+    sysEvent_t GenerateMouseButtonEvent(int, bool) override { return sysEvent_t{}; }
+    sysEvent_t GenerateMouseMoveEvent(int, int) override { return sysEvent_t{}; }
+    void OpenURL(const char* url, bool) override { openedUrls.emplace_back(url != nullptr ? url : ""); }
+    void Stub24() override {}
+    bool QueryFalse25() override { return false; }
+    void Stub26() override {}
+    bool QueryFalse27() override { return false; }
+    void Stub28() override {}
+    bool QueryFalse29(int* value) override;
+    void Stub30() override {}
+    void Stub31() override {}
+    void Stub32() override {}
+    void Stub33() override {}
+    void Stub34() override {}
+    int Milliseconds() override { return milliseconds; }
+    bool GenerateSecureRandom(void*, int bytes) override { return bytes == 0; }
+    void RumblePulse(float, float, int) override {}
 
     std::string debugOutput;
     double clockTicks = 0.0;
     double ticksPerSecond = 1000000.0;
+    int processorId = 0;
+    std::string processorString;
+    int milliseconds = 0;
+    std::vector<std::string> openedUrls;
 };
 
-// Console variables held as plain texts.
+// Console variables held as plain texts. Find answers from `variables`, which tests fill
+// with nuCVar objects of static lifetime (each links itself into the pending list for
+// good); a name found only there reads as that variable's value.
 class FakeCVarSystem : public nuCVarSystem {
 public:
     bool IsInitialized() const override { return initialized; }
-    nuCVar* Find(const char*) override { return nullptr; }
+    nuCVar* Find(const char* name) override;
     const char* GetCVarString(const char* name) const override;
     bool GetCVarBool(const char* name) const override;
     int32_t GetCVarInteger(const char* name) const override;
@@ -100,11 +145,13 @@ public:
 
     bool initialized = true;
     std::map<std::string, std::string> values;
+    std::map<std::string, nuCVar*> variables;
     std::vector<std::string> privateValues;
 };
 
 // Files held in memory. Relative paths are the search path's files (and where writes
-// under a base-path setting land); explicit operating-system paths live in the same map
+// under a base-path setting land); a file opened from a named game directory is the one
+// kept under "gamedir/relative path"; explicit operating-system paths live in the same map
 // under their own text. Timestamps come from a clock that each write moves on.
 //
 //   host.fileSystem.AddFile("maps/x.map", "{ }");
@@ -119,6 +166,8 @@ public:
         std::optional<int32_t> reportedLength;
     };
 
+    int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) override;
+    void FreeFile(void* buffer) override;
     nuFile* OpenFileReadSearch3(const char* relativePath, int allowCopy, const char* gameDir) override;
     nuFile* OpenExplicitFileRead(const char* osPath) override;
     nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
@@ -138,11 +187,23 @@ public:
     uint32_t clock = 1000;
     // Files open now; a test can check that everything opened was closed.
     int openFiles = 0;
-    // Every path opened, in order, prefixed "r:" or "w:".
+    // Every path opened, in order, prefixed "r:" or "w:"; ReadFile adds "read:".
     std::vector<std::string> opened;
+    // Buffers from ReadFile not yet given back to FreeFile.
+    int readBuffers = 0;
 
 private:
     nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
+};
+
+// Records the text buffered for execution, one entry per call, with its mode.
+class RecordingCmdSystem : public nuCmdSystem {
+public:
+    void BufferCommandText(cmdExecution_t exec, const char* text) override {
+        buffered.emplace_back(exec, text != nullptr ? text : "");
+    }
+
+    std::vector<std::pair<cmdExecution_t, std::string>> buffered;
 };
 
 // Installs the recording services as the library's host for its lifetime.
@@ -158,12 +219,14 @@ public:
     RecordingSys sys;
     FakeCVarSystem cvars;
     FakeFileSystem fileSystem;
+    RecordingCmdSystem cmds;
 
 private:
     nuSys* savedSys;
     nuCommon* savedCommon;
     nuCVarSystem* savedCVars;
     nuFileSystem* savedFileSystem;
+    nuCmdSystem* savedCmdSystem;
 };
 
 // Formats like printf into a std::string (test helper).

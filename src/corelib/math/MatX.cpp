@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "corelib/Str.h"
 #include "corelib/simd/SIMD.h"
 
 alignas(16) float nuMatX::scratch[nuMatX::SCRATCH_FLOATS];
@@ -282,4 +283,10 @@ nuMatX& nuMatX::DeleteRowAndColumn(int r) {
 
 void nuMatX::Multiply(nuVecX& dst, const nuVecX& vec) const {
     currentSIMD->MatX_MultiplyVecX(dst, *this, vec);
+}
+
+const char* nuMatX::ToString(int precision) const {
+    // An empty matrix prints nothing rather than whatever its storage's first float holds.
+    const int count = numRows * numColumns;
+    return nuStr::FloatArrayToString(count > 0 ? mat : nullptr, count, precision);
 }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 
+#include "corelib/Str.h"
 #include "corelib/math/Angles.h"
 #include "corelib/math/Math.h"
 #include "corelib/math/Quat.h"
@@ -670,4 +671,28 @@ bool nuMat6::InvertInPlace() {
 
 bool nuMat6::InvertInPlaceFast() {
     return InvertByBlocks<6, 3>(ToFloatPtr());
+}
+
+//===============================================================================
+// Text
+//===============================================================================
+
+const char* nuMat2::ToString(int precision) const {
+    return nuStr::FloatArrayToString(ToFloatPtr(), GetDimension(), precision);
+}
+
+const char* nuMat3::ToString(int precision) const {
+    return nuStr::FloatArrayToString(ToFloatPtr(), GetDimension(), precision);
+}
+
+const char* nuMat4::ToString(int precision) const {
+    return nuStr::FloatArrayToString(ToFloatPtr(), GetDimension(), precision);
+}
+
+const char* nuMat5::ToString(int precision) const {
+    return nuStr::FloatArrayToString(ToFloatPtr(), GetDimension(), precision);
+}
+
+const char* nuMat6::ToString(int precision) const {
+    return nuStr::FloatArrayToString(ToFloatPtr(), GetDimension(), precision);
 }

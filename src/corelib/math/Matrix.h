@@ -71,6 +71,9 @@ public:
         return inverse;
     }
 
+    // The elements row after row, through nuStr::FloatArrayToString.
+    const char* ToString(int precision = 2) const;
+
     int GetDimension() const { return 4; }
     int ElementCount() const { return 4; }
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
@@ -195,6 +198,9 @@ public:
     // (0, 0, 0, 1) as the fourth row and column.
     nuMat4 ToMat4() const;
 
+    // The elements row after row, through nuStr::FloatArrayToString.
+    const char* ToString(int precision = 2) const;
+
     int GetDimension() const { return 9; }
     int ElementCount() const { return 9; }
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
@@ -273,6 +279,9 @@ public:
         return inverse;
     }
 
+    // The elements row after row, through nuStr::FloatArrayToString.
+    const char* ToString(int precision = 2) const;
+
     int GetDimension() const { return 16; }
     int ElementCount() const { return 16; }
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
@@ -333,6 +342,9 @@ public:
     bool InvertInPlaceFast();
     bool InverseSelf() { return InvertInPlace(); }
 
+    // The elements row after row, through nuStr::FloatArrayToString.
+    const char* ToString(int precision = 2) const;
+
     int GetDimension() const { return 25; }
     int ElementCount() const { return 25; }
     const float* ToFloatPtr() const { return mat[0].ToFloatPtr(); }
@@ -382,6 +394,9 @@ public:
     bool InvertInPlace();
     bool InvertInPlaceFast();
     bool InverseSelf() { return InvertInPlace(); }
+
+    // The elements row after row, through nuStr::FloatArrayToString.
+    const char* ToString(int precision = 2) const;
 
     int GetDimension() const { return 36; }
     int ElementCount() const { return 36; }

@@ -13,6 +13,18 @@ constexpr int SIDE_BACK = 1;
 constexpr int SIDE_ON = 2;
 constexpr int SIDE_CROSS = 3;
 
+// nuPlane::Type: which components of the normal are exactly 0.
+constexpr int PLANETYPE_X = 0;     // only a, positive
+constexpr int PLANETYPE_Y = 1;     // only b, positive
+constexpr int PLANETYPE_Z = 2;     // only c, positive
+constexpr int PLANETYPE_NEGX = 3;  // only a, negative
+constexpr int PLANETYPE_NEGY = 4;  // only b, negative
+constexpr int PLANETYPE_NEGZ = 5;  // only c, not positive (a zero normal too)
+constexpr int PLANETYPE_ZEROX = 6; // a = 0, b and c not
+constexpr int PLANETYPE_ZEROY = 7; // b = 0, a and c not
+constexpr int PLANETYPE_ZEROZ = 8; // c = 0, a and b not
+constexpr int PLANETYPE_NONAXIAL = 9;
+
 class nuPlane {
 public:
     float a, b, c, d;
@@ -65,9 +77,29 @@ public:
         return SIDE_ON;
     }
 
+    // Scales the normal to unit length (a zero normal stays zero) and, with
+    // fixDegenerate, snaps it onto an axis (nuVec3::FixDegenerateNormal). Returns the old
+    // length; d is left alone.
+    float Normalize(bool fixDegenerate = true);
+
+    // Fits the plane through points: one point gives the horizontal plane through it; two
+    // give the plane that holds the segment and the horizontal perpendicular to it; more
+    // give the least-squares fit of z as a linear function of x and y. False, with the
+    // plane unchanged, when the fit is singular (no points, or all of them on one
+    // vertical plane).
+    bool FromPoints(const nuVec3* points, int numPoints);
+    // The line common to this plane and another: start is its point in the plane of the
+    // two normals, dir = this normal × the other's (not unit length). False, with start
+    // and dir untouched, when the planes are parallel.
+    bool PlaneIntersection(const nuPlane& plane, nuVec3& start, nuVec3& dir) const;
+    // PLANETYPE_X ... PLANETYPE_NONAXIAL.
+    int Type() const;
+
     int GetDimension() const { return 4; }
     const nuVec4& ToVec4() const { return *reinterpret_cast<const nuVec4*>(&a); }
     nuVec4& ToVec4() { return *reinterpret_cast<nuVec4*>(&a); }
     const float* ToFloatPtr() const { return &a; }
     float* ToFloatPtr() { return &a; }
+    // "a b c d" through nuStr::FloatArrayToString: valid until four more such texts are made.
+    const char* ToString(int precision = 2) const;
 };

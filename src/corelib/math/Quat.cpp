@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "corelib/Str.h"
 #include "corelib/math/Angles.h"
 #include "corelib/math/Math.h"
 #include "corelib/math/Matrix.h"
@@ -150,4 +151,12 @@ nuAngles nuCQuat::ToAngles() const {
 
 nuRotation nuCQuat::ToRotation() const {
     return ToQuat().ToRotation();
+}
+
+const char* nuQuat::ToString(int precision) const {
+    return nuStr::FloatArrayToString(ToFloatPtr(), GetDimension(), precision);
+}
+
+const char* nuCQuat::ToString(int precision) const {
+    return nuStr::FloatArrayToString(ToFloatPtr(), GetDimension(), precision);
 }

@@ -52,6 +52,9 @@ public:
     nuVec3 ToAngularVelocity() const;
     nuCQuat ToCQuat() const;
 
+    // x y z w through nuStr::FloatArrayToString.
+    const char* ToString(int precision = 2) const;
+
     int GetDimension() const { return 4; }
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
@@ -86,6 +89,9 @@ public:
     nuMat4 ToMat4() const;
     nuAngles ToAngles() const;
     nuRotation ToRotation() const;
+
+    // x y z through nuStr::FloatArrayToString.
+    const char* ToString(int precision = 2) const;
 
     int GetDimension() const { return 3; }
     const float* ToFloatPtr() const { return &x; }

@@ -118,3 +118,19 @@ private:
     T* data;
     T* heap;
 };
+
+// A vector on working storage for the length of one call (the caller-supplied kind):
+// never released or reallocated, on the stack for the sizes that fit.
+class nuWorkVecX : public nuVecX {
+public:
+    explicit nuWorkVecX(int length) : storage(VECX_STORAGE_COUNT(length)) { SetData(length, storage.Ptr()); }
+
+    using nuVecX::operator=;
+    nuWorkVecX& operator=(const nuWorkVecX& a) {
+        nuVecX::operator=(a);
+        return *this;
+    }
+
+private:
+    nuWorkArray<float> storage;
+};

@@ -178,12 +178,44 @@ public:
     // perpendicular to it ((1, 0, 0) for a vertical direction), row 2 = row 0 × row 1.
     nuMat3 ToMat3() const;
 
+    // With this vector as the normal: 0.5 · normal · ((p1 − p0) × (p2 − p0)), the area of
+    // the triangle for a unit normal, negative when its corners run clockwise about it.
+    float SignedTriangleArea(const nuVec3& p0, const nuVec3& p1, const nuVec3& p2) const {
+        return 0.5f * (*this * (p1 - p0).Cross(p2 - p0));
+    }
+
     const nuVec2& ToVec2() const { return *reinterpret_cast<const nuVec2*>(this); }
     nuVec2& ToVec2() { return *reinterpret_cast<nuVec2*>(this); }
 
     int GetDimension() const { return 3; }
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
+};
+
+//===============================================================================
+// nuPolar3: spherical coordinates, radians
+//===============================================================================
+
+class nuPolar3 {
+public:
+    float radius;
+    float theta; // azimuth about +z, from +x towards +y
+    float phi;   // inclination from the +z axis
+
+    nuPolar3() = default;
+    constexpr nuPolar3(float radius_, float theta_, float phi_) : radius(radius_), theta(theta_), phi(phi_) {}
+
+    void Set(float radius_, float theta_, float phi_) {
+        radius = radius_;
+        theta = theta_;
+        phi = phi_;
+    }
+
+    nuVec3 ToVec3() const {
+        const float sinPhi = std::sin(phi);
+        return nuVec3(radius * std::cos(theta) * sinPhi, radius * std::sin(theta) * sinPhi,
+                      radius * std::cos(phi));
+    }
 };
 
 //===============================================================================
@@ -212,7 +244,8 @@ public:
     nuVec4 operator+(const nuVec4& a) const { return nuVec4(x + a.x, y + a.y, z + a.z, w + a.w); }
     nuVec4 operator-(const nuVec4& a) const { return nuVec4(x - a.x, y - a.y, z - a.z, w - a.w); }
     nuVec4 operator*(float a) const { return nuVec4(x * a, y * a, z * a, w * a); }
-    nuVec4 operator/(float a) const { return nuVec4(x / a, y / a, z / a, w / a); }
+    // A product with the reciprocal, one division for four components.
+    nuVec4 operator/(float a) const { return *this * (1.0f / a); }
     float operator*(const nuVec4& a) const { return x * a.x + y * a.y + z * a.z + w * a.w; }
     friend nuVec4 operator*(float a, const nuVec4& b) { return b * a; }
 

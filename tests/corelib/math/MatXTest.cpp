@@ -469,3 +469,13 @@ TEST_F(MatXTest, LUFactorsRebuildThePermutedMatrix) {
     nuMatX zeroPivot = MakeMat({{0, 1}, {1, 0}});
     EXPECT_FALSE(zeroPivot.LU_Factor(nullptr));
 }
+
+TEST_F(MatXTest, ToStringPrintsTheElementsRowAfterRow) {
+    EXPECT_STREQ(MakeMat({{1, 2.5f, -3}, {0.25f, 0, 6}}).ToString(), "1 2.5 -3 0.25 0 6");
+    EXPECT_STREQ(MakeMat({{1.0f / 3}}).ToString(4), "0.3333");
+    // An empty matrix prints nothing, even when its storage still holds old elements.
+    nuMatX m = MakeMat({{7, 8}});
+    m.SetSize(0, 0);
+    EXPECT_STREQ(m.ToString(), "");
+    EXPECT_STREQ(nuMatX().ToString(), "");
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "MathTestUtil.h"
@@ -184,6 +185,23 @@ TYPED_TEST(SquareMatrixTest, SingularMatricesAreLeftUntouched) {
     EXPECT_EQ(std::memcmp(blocks.ToFloatPtr(), m.ToFloatPtr(), sizeof(M)), 0);
     EXPECT_EQ(m.ElementCount(), n * n);
     EXPECT_EQ(sizeof(M), sizeof(float) * n * n);
+}
+
+TYPED_TEST(SquareMatrixTest, ToStringPrintsTheElementsRowAfterRow) {
+    using M = typename TypeParam::Mat;
+    constexpr int n = TypeParam::N;
+    M m;
+    std::string expected;
+    for (int i = 0; i < n * n; i++) {
+        m.ToFloatPtr()[i] = static_cast<float>(i);
+        expected += (i == 0 ? "" : " ") + std::to_string(i);
+    }
+    EXPECT_STREQ(m.ToString(), expected.c_str());
+    // Trailing zeros and then the point go; precision 0 prints whole numbers.
+    m.ToFloatPtr()[0] = 0.5f;
+    m.ToFloatPtr()[1] = -1.25f;
+    EXPECT_EQ(std::string(m.ToString(3)).substr(0, 8), "0.5 -1.2");
+    EXPECT_EQ(std::string(m.ToString(0)).substr(0, 5), "0 -1 ");
 }
 
 TEST(MatrixTest, TwoByTwoInverseAndTheSingularThreshold) {

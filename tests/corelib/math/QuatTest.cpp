@@ -173,3 +173,9 @@ TEST(QuatTest, LayoutIsConsecutiveFloats) {
     q[1][3] = 9.0f;
     EXPECT_EQ(q[1].w, 9.0f);
 }
+
+TEST(QuatTest, ToStringPrintsTheComponents) {
+    EXPECT_STREQ(nuQuat(0.5f, -0.25f, 0.0f, 1.0f).ToString(), "0.5 -0.25 0 1");
+    EXPECT_STREQ(nuQuat(0.123456f, 0.0f, 0.0f, 1.0f).ToString(4), "0.1235 0 0 1");
+    EXPECT_STREQ(nuCQuat(0.5f, -0.25f, 0.126f).ToString(), "0.5 -0.25 0.13");
+}

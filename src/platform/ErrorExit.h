@@ -1,0 +1,8 @@
+#pragma once
+// The platform layer's way out on an unrecoverable error: at most 2048 bytes of the message
+// on standard error, then exit code 1 without running exit handlers (defined with the
+// program's start-up in Main.cpp).
+
+#include "corelib/Defines.h"
+
+[[noreturn]] void Sys_ErrorExit(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
