@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "corelib/geometry/Bounds.h"
+#include "corelib/math/MatX.h"
 #include "corelib/math/Rotation.h"
+#include "corelib/math/VecX.h"
 
 namespace {
 
@@ -430,6 +432,60 @@ bool nuBox::RayIntersection(const nuVec3& start, const nuVec3& dir, float& scale
         }
     }
     return true;
+}
+
+void nuBox::FromPoints(const nuVec3* points, int count) {
+    if (count <= 0) {
+        Clear();
+        return;
+    }
+
+    nuVec3 mean = points[0];
+    for (int i = 1; i < count; i++) {
+        mean += points[i];
+    }
+    const float invCount = 1.0f / static_cast<float>(count);
+    mean *= invCount;
+
+    float xx = 0.0f;
+    float xy = 0.0f;
+    float xz = 0.0f;
+    float yy = 0.0f;
+    float yz = 0.0f;
+    float zz = 0.0f;
+    for (int i = 0; i < count; i++) {
+        const nuVec3 d = points[i] - mean;
+        xx += d.x * d.x;
+        xy += d.x * d.y;
+        xz += d.x * d.z;
+        yy += d.y * d.y;
+        yz += d.y * d.z;
+        zz += d.z * d.z;
+    }
+
+    // The principal axes of the covariance; a failed iteration still leaves an orthonormal
+    // matrix, which gives a box that holds the points all the same.
+    nuWorkMatX covariance(3, 3);
+    covariance[0][0] = xx * invCount;
+    covariance[0][1] = covariance[1][0] = xy * invCount;
+    covariance[0][2] = covariance[2][0] = xz * invCount;
+    covariance[1][1] = yy * invCount;
+    covariance[1][2] = covariance[2][1] = yz * invCount;
+    covariance[2][2] = zz * invCount;
+    nuWorkVecX eigenValues(3);
+    covariance.Eigen_SolveSymmetric(eigenValues);
+    covariance.Eigen_SortIncreasing(eigenValues);
+    // The eigenvectors are the columns.
+    for (int i = 0; i < 3; i++) {
+        axis[i].Set(covariance[0][i], covariance[1][i], covariance[2][i]);
+    }
+
+    nuBounds bounds;
+    bounds.Clear();
+    for (int i = 0; i < count; i++) {
+        bounds.AddPoint(axis * points[i]);
+    }
+    SetFromFrameBounds(*this, bounds, axis);
 }
 
 void nuBox::FromPointTranslation(const nuVec3& point, const nuVec3& translation) {

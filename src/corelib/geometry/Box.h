@@ -86,7 +86,8 @@ public:
     bool RayIntersection(const nuVec3& start, const nuVec3& dir, float& scale1, float& scale2) const;
 
     // The From… operations overwrite this box; the box arguments may be this box.
-    // The best-fit box of the points from their covariance; count must be at least 1.
+    // The box of the points along the principal axes of their covariance, in order of
+    // increasing spread; no points give the cleared box.
     void FromPoints(const nuVec3* points, int count);
     // The segment from point to point + translation, its direction as axis 0.
     void FromPointTranslation(const nuVec3& point, const nuVec3& translation);

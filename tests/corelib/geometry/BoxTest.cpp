@@ -419,3 +419,51 @@ TEST(BoxTest, SilhouettesRunOneWayRound) {
         }
     }
 }
+
+TEST(BoxTest, FromPointsAlongThePrincipalAxes) {
+    SIMDScope simd;
+    // A lattice filling a turned box with three different sizes: the box comes back, its
+    // axes in order of increasing spread.
+    const nuMat3 turn = nuRotation(vec3_zero, nuVec3(0.48f, -0.6f, 0.64f), 37.0f).ToMat3();
+    const nuBox source(nuVec3(3.0f, -2.0f, 7.0f), nuVec3(5.0f, 1.0f, 2.0f), turn);
+    std::vector<nuVec3> points;
+    for (int i = 0; i < 125; i++) {
+        const nuVec3 s(i % 5 * 0.5f - 1.0f, i / 5 % 5 * 0.5f - 1.0f, i / 25 * 0.5f - 1.0f);
+        points.push_back(source.center + turn[0] * (s.x * 5.0f) + turn[1] * (s.y * 1.0f) +
+                         turn[2] * (s.z * 2.0f));
+    }
+    RandomGeometry random(27);
+    nuBox box;
+    box.FromPoints(points.data(), static_cast<int>(points.size()));
+    EXPECT_TRUE(Orthonormal(box.axis, 1e-5f));
+    EXPECT_TRUE(Vec3Near(box.center, source.center, 1e-4f));
+    EXPECT_TRUE(Vec3Near(box.extents, nuVec3(1.0f, 2.0f, 5.0f), 1e-4f));
+    EXPECT_NEAR(std::fabs(box.axis[0] * turn[1]), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(box.axis[1] * turn[2]), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(box.axis[2] * turn[0]), 1.0f, 1e-5f);
+    EXPECT_TRUE(BoxHolds(box, points, 1e-4f));
+
+    const nuVec3 single(1.0f, 2.0f, 3.0f);
+    box.FromPoints(&single, 1);
+    EXPECT_EQ(box.center, single);
+    EXPECT_EQ(box.extents, vec3_zero);
+    EXPECT_TRUE(Orthonormal(box.axis));
+
+    box.FromPoints(nullptr, 0);
+    EXPECT_TRUE(box.IsCleared());
+
+    // Any cloud, flat ones included, lies in its box.
+    for (int i = 0; i < 50; i++) {
+        std::vector<nuVec3> cloud;
+        const nuMat3 frame = random.Axis();
+        const nuVec3 spread = random.Vec(0.0f, 4.0f) * (i % 5 == 0 ? 0.0f : 1.0f) + nuVec3(0.0f, 0.0f, 1.0f);
+        for (int j = 0; j < 30; j++) {
+            const nuVec3 s = random.Vec(-1.0f, 1.0f);
+            cloud.push_back(frame[0] * (s.x * spread.x) + frame[1] * (s.y * spread.y) +
+                            frame[2] * (s.z * spread.z));
+        }
+        box.FromPoints(cloud.data(), static_cast<int>(cloud.size()));
+        ASSERT_TRUE(Orthonormal(box.axis, 1e-4f)) << "case " << i;
+        ASSERT_TRUE(BoxHolds(box, cloud, 1e-4f)) << "case " << i;
+    }
+}
