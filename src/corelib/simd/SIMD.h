@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class nuVec3;
 class nuVecX;
 class nuMatX;
 
@@ -35,6 +36,10 @@ public:
     virtual void MatX_MultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) = 0;
     virtual void MatX_TransMultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) = 0;
 
+    // Component-wise least and greatest of count points, by strict comparisons from
+    // +1e30 and -1e30: the bounds of a point set, left cleared when there are none.
+    virtual void MinMax(nuVec3& min, nuVec3& max, const nuVec3* src, int count) = 0;
+
     // Processor flags recorded when the object was created; nothing reads them.
     uint32_t cpuFlags = 0;
 };
@@ -55,6 +60,8 @@ public:
     void MatX_TransposeMulVecX(nuVecX& dst, const nuMatX& mat, const nuVecX& vec) override;
     void MatX_MultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) override;
     void MatX_TransMultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) override;
+
+    void MinMax(nuVec3& min, nuVec3& max, const nuVec3* src, int count) override;
 };
 
 namespace nuSIMD {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "corelib/math/MatX.h"
+#include "corelib/math/Vector.h"
 #include "corelib/math/VecX.h"
 #include "corelib/simd/SIMD.h"
 
@@ -125,6 +126,22 @@ void nuSIMD_Generic::MatX_TransMultiplyMatX(nuMatX& dst, const nuMatX& m1, const
                     sum += static_cast<double>(a[t * c + i] * b[t * l + j]);
                 }
                 *d++ = static_cast<float>(sum);
+            }
+        }
+    }
+}
+
+void nuSIMD_Generic::MinMax(nuVec3& min, nuVec3& max, const nuVec3* src, int count) {
+    min.Set(1e30f, 1e30f, 1e30f);
+    max.Set(-1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < count; i++) {
+        const nuVec3& v = src[i];
+        for (int k = 0; k < 3; k++) {
+            if (v[k] < min[k]) {
+                min[k] = v[k];
+            }
+            if (v[k] > max[k]) {
+                max[k] = v[k];
             }
         }
     }
