@@ -6,7 +6,11 @@
 #define NU_CURVE_TEMPLATES(T)                                                                                \
     template class nuCurve<T>;                                                                               \
     template class nuCurve_Spline<T>;                                                                        \
-    template class nuCurve_CatmullRomSpline<T>;
+    template class nuCurve_CatmullRomSpline<T>;                                                              \
+    template class nuCurve_BSpline<T>;                                                                       \
+    template class nuCurve_UniformCubicBSpline<T>;                                                           \
+    template class nuCurve_NonUniformBSpline<T>;                                                             \
+    template class nuCurve_NURBS<T>;
 NU_CURVE_TEMPLATES(nuVec3)
 NU_CURVE_TEMPLATES(nuAngles)
 NU_CURVE_TEMPLATES(nuVec4)
