@@ -6,7 +6,7 @@
 
 #include "../math/MathTestUtil.h"
 #include "corelib/math/MatX.h"
-#include "corelib/simd/SIMD.h"
+#include "corelib/simd/SIMD_Generic.h"
 
 namespace {
 
