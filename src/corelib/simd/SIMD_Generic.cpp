@@ -201,7 +201,8 @@ void CompareInto(byte* dst, const float* src, int count, Compare compare) {
 
 template <typename Compare>
 void CompareBitInto(byte* dst, byte bitNum, const float* src, int count, Compare compare) {
-    const byte bit = static_cast<byte>(1u << bitNum);
+    // Bits 8 and up do not exist in a byte: such a call sets nothing.
+    const byte bit = bitNum < 8 ? static_cast<byte>(1u << bitNum) : 0;
     for (int i = 0; i < count; i++) {
         dst[i] |= compare(src[i]) ? bit : 0;
     }

@@ -202,7 +202,8 @@ void CompareInto(byte* dst, const float* src, float constant, int count) {
 template <relation_t R>
 void CompareBitInto(byte* dst, byte bitNum, const float* src, float constant, int count) {
     const __m128 c = _mm_set1_ps(constant);
-    const byte bit = static_cast<byte>(1u << bitNum);
+    // Bits 8 and up do not exist in a byte: such a call sets nothing.
+    const byte bit = bitNum < 8 ? static_cast<byte>(1u << bitNum) : 0;
     const __m128i bits = _mm_set1_epi8(static_cast<char>(bit));
     int i = 0;
     for (; i + 16 <= count; i += 16) {

@@ -494,6 +494,12 @@ TEST_F(SIMDFloatArrayTest, ComparisonsAreOrderedAndBitFormsKeepOtherBits) {
                         << c.name << " element " << i << " on " << p->GetName();
                     EXPECT_EQ(bits[i], 0x55 | (c.expected[i] << 7)) << c.name << " element " << i;
                 }
+                // A bit beyond the byte sets nothing.
+                (p->*c.bit)(bits, 8, src, 0.0f, count);
+                (p->*c.bit)(bits, 200, src, 0.0f, count);
+                for (int i = 0; i < 5; i++) {
+                    EXPECT_EQ(bits[i], 0x55 | (c.expected[i] << 7)) << c.name << " element " << i;
+                }
                 for (int i = count; i < 17; i++) {
                     EXPECT_EQ(plain[i], 0xEE) << "past the count";
                     EXPECT_EQ(bits[i], 0x55) << "past the count";
