@@ -406,8 +406,10 @@ void nuSIMD_Generic::VecX_Negate(float* dst, int count) {
 }
 
 void nuSIMD_Generic::VecX_Copy(float* dst, const float* src, int count) {
-    for (int i = 0; i < count; i++) {
-        dst[i] = src[i];
+    // memmove: the same result for disjoint arrays and for dst == src, at the library's
+    // copy speed (streaming stores for large arrays).
+    if (count > 0) {
+        std::memmove(dst, src, static_cast<size_t>(count) * sizeof(float));
     }
 }
 
