@@ -248,98 +248,119 @@ void nuSIMD_Generic::CmpLE(byte* dst, const float* src, float constant, int coun
 
 namespace {
 
-// Written so that a NaN never replaces a bound and a tie keeps the bound.
+// Written so that a NaN never replaces a bound and a tie keeps the bound (and as selects,
+// which compile to the processor's minimum and maximum instructions, not to branches).
 inline void Widen(float& min, float& max, float v) {
-    if (min > v) {
-        min = v;
+    min = min > v ? v : min;
+    max = max < v ? v : max;
+}
+
+// The first zero (either sign) among component c of the elements, in visiting order.
+template <typename Element>
+float FirstZero(const Element& element, int count, int c) {
+    for (int i = 0; i < count; i++) {
+        const float v = element(i)[c];
+        if (v == 0.0f) {
+            return v;
+        }
     }
-    if (max < v) {
-        max = v;
+    return 0.0f;
+}
+
+// Bounds of COMPONENTS floats per element, element(i) pointing at the first of them.
+// One compare chain per component would wait on itself at every element, so SETS running
+// bounds (element i widens set i % SETS) are kept and merged at the end. Minimum and
+// maximum do not depend on the order, and a NaN never enters a bound, so the merged values
+// are those of a single chain in element order; only a zero bound could carry the other
+// sign (-0 and +0 compare equal), and the single chain keeps the first zero it meets.
+template <int COMPONENTS, int SETS, typename Element>
+void RunningBounds(const Element& element, int count, float* lo, float* hi) {
+    float setLo[SETS][COMPONENTS];
+    float setHi[SETS][COMPONENTS];
+    for (int s = 0; s < SETS; s++) {
+        for (int c = 0; c < COMPONENTS; c++) {
+            setLo[s][c] = BOUNDS_INFINITY;
+            setHi[s][c] = -BOUNDS_INFINITY;
+        }
+    }
+    int i = 0;
+    for (; i + SETS <= count; i += SETS) {
+        for (int s = 0; s < SETS; s++) {
+            const float* e = element(i + s);
+            for (int c = 0; c < COMPONENTS; c++) {
+                Widen(setLo[s][c], setHi[s][c], e[c]);
+            }
+        }
+    }
+    for (; i < count; i++) {
+        const float* e = element(i);
+        for (int c = 0; c < COMPONENTS; c++) {
+            Widen(setLo[0][c], setHi[0][c], e[c]);
+        }
+    }
+    for (int c = 0; c < COMPONENTS; c++) {
+        float l = setLo[0][c];
+        float h = setHi[0][c];
+        for (int s = 1; s < SETS; s++) {
+            if (l > setLo[s][c]) {
+                l = setLo[s][c];
+            }
+            if (h < setHi[s][c]) {
+                h = setHi[s][c];
+            }
+        }
+        lo[c] = l == 0.0f ? FirstZero(element, count, c) : l;
+        hi[c] = h == 0.0f ? FirstZero(element, count, c) : h;
     }
 }
 
-inline void Widen(nuVec3& min, nuVec3& max, const nuVec3& v) {
-    Widen(min.x, max.x, v.x);
-    Widen(min.y, max.y, v.y);
-    Widen(min.z, max.z, v.z);
-}
-
-inline void ClearBounds(nuVec3& min, nuVec3& max) {
-    min.Set(BOUNDS_INFINITY, BOUNDS_INFINITY, BOUNDS_INFINITY);
-    max.Set(-BOUNDS_INFINITY, -BOUNDS_INFINITY, -BOUNDS_INFINITY);
+// Three components into a pair of nuVec3; written through locals, since min and max may
+// be references into the source array.
+template <int SETS, typename Element>
+void Bounds3(nuVec3& min, nuVec3& max, const Element& element, int count) {
+    float lo[3], hi[3];
+    RunningBounds<3, SETS>(element, count, lo, hi);
+    min.Set(lo[0], lo[1], lo[2]);
+    max.Set(hi[0], hi[1], hi[2]);
 }
 
 } // namespace
 
-// The bounds are kept in locals: min and max may be references into the source array.
-
 void nuSIMD_Generic::MinMax(nuVec3& min, nuVec3& max, const nuVec4* src, const int* indexes, int count) {
-    nuVec3 lo, hi;
-    ClearBounds(lo, hi);
-    for (int i = 0; i < count; i++) {
-        Widen(lo, hi, src[indexes[i]].ToVec3());
-    }
-    min = lo;
-    max = hi;
+    Bounds3<4>(
+        min, max, [src, indexes](int i) { return src[indexes[i]].ToFloatPtr(); }, count);
 }
 
 void nuSIMD_Generic::MinMax(nuVec3& min, nuVec3& max, const nuVec4* src, int count) {
-    nuVec3 lo, hi;
-    ClearBounds(lo, hi);
-    for (int i = 0; i < count; i++) {
-        Widen(lo, hi, src[i].ToVec3());
-    }
-    min = lo;
-    max = hi;
+    Bounds3<4>(
+        min, max, [src](int i) { return src[i].ToFloatPtr(); }, count);
 }
 
 void nuSIMD_Generic::MinMax(nuVec3& min, nuVec3& max, const nuDrawVert* src, const int* indexes, int count) {
-    nuVec3 lo, hi;
-    ClearBounds(lo, hi);
-    for (int i = 0; i < count; i++) {
-        Widen(lo, hi, src[indexes[i]].position);
-    }
-    min = lo;
-    max = hi;
+    Bounds3<4>(
+        min, max, [src, indexes](int i) { return src[indexes[i]].position.ToFloatPtr(); }, count);
 }
 
 void nuSIMD_Generic::MinMax(nuVec3& min, nuVec3& max, const nuDrawVert* src, int count) {
-    nuVec3 lo, hi;
-    ClearBounds(lo, hi);
-    for (int i = 0; i < count; i++) {
-        Widen(lo, hi, src[i].position);
-    }
-    min = lo;
-    max = hi;
+    Bounds3<4>(
+        min, max, [src](int i) { return src[i].position.ToFloatPtr(); }, count);
 }
 
 void nuSIMD_Generic::MinMax(nuVec3& min, nuVec3& max, const nuVec3* src, int count) {
-    nuVec3 lo, hi;
-    ClearBounds(lo, hi);
-    for (int i = 0; i < count; i++) {
-        Widen(lo, hi, src[i]);
-    }
-    min = lo;
-    max = hi;
+    Bounds3<4>(
+        min, max, [src](int i) { return src[i].ToFloatPtr(); }, count);
 }
 
 void nuSIMD_Generic::MinMax(nuVec2& min, nuVec2& max, const nuVec2* src, int count) {
-    nuVec2 lo(BOUNDS_INFINITY, BOUNDS_INFINITY);
-    nuVec2 hi(-BOUNDS_INFINITY, -BOUNDS_INFINITY);
-    for (int i = 0; i < count; i++) {
-        Widen(lo.x, hi.x, src[i].x);
-        Widen(lo.y, hi.y, src[i].y);
-    }
-    min = lo;
-    max = hi;
+    float lo[2], hi[2];
+    RunningBounds<2, 4>([src](int i) { return src[i].ToFloatPtr(); }, count, lo, hi);
+    min.Set(lo[0], lo[1]);
+    max.Set(hi[0], hi[1]);
 }
 
 void nuSIMD_Generic::MinMax(float& min, float& max, const float* src, int count) {
-    float lo = BOUNDS_INFINITY;
-    float hi = -BOUNDS_INFINITY;
-    for (int i = 0; i < count; i++) {
-        Widen(lo, hi, src[i]);
-    }
+    float lo, hi;
+    RunningBounds<1, 8>([src](int i) { return src + i; }, count, &lo, &hi);
     min = lo;
     max = hi;
 }

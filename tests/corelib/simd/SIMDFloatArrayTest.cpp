@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "SIMDTestUtil.h"
 #include "corelib/geometry/DrawVert.h"
@@ -606,5 +607,101 @@ TEST_F(SIMDFloatArrayTest, DotProductsFollowTheirFormulas) {
         EXPECT_EQ(out, 1321.0f);
         p->Dot(&out, v, &vert, 1);
         EXPECT_EQ(out, 14.0f);
+    }
+}
+
+// The bounds keep several running bounds at once; they must still equal one chain of
+// compare-and-replace in element order, zero signs included. Values from a small set make
+// zero bounds and ties common.
+TEST_F(SIMDFloatArrayTest, BoundsEqualOneChainInElementOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float choices[] = {-0.0f, 0.0f, 1.0f, 2.0f, nan, -0.0f, 0.0f, 5.0f};
+    std::mt19937 engine(11);
+    // One chain over component c of n elements of `stride` floats, visited through `order`.
+    const auto chain = [](const float* f, int stride, const int* order, int n, int c, float& lo, float& hi) {
+        lo = 1e30f;
+        hi = -1e30f;
+        for (int i = 0; i < n; i++) {
+            const float v = f[(order != nullptr ? order[i] : i) * stride + c];
+            if (lo > v) {
+                lo = v;
+            }
+            if (hi < v) {
+                hi = v;
+            }
+        }
+    };
+    for (int round = 0; round < 300; round++) {
+        const int n = round % 41;
+        std::vector<float> f(static_cast<size_t>(n) * 16 + 1);
+        for (float& v : f) {
+            v = choices[engine() % 8];
+        }
+        std::vector<int> order(static_cast<size_t>(n) + 1);
+        for (int i = 0; i < n; i++) {
+            order[static_cast<size_t>(i)] = static_cast<int>(engine() % static_cast<unsigned>(n));
+        }
+        const auto* vec4 = reinterpret_cast<const nuVec4*>(f.data());
+        const auto* vec3 = reinterpret_cast<const nuVec3*>(f.data());
+        const auto* vec2 = reinterpret_cast<const nuVec2*>(f.data());
+        std::vector<nuDrawVert> verts(static_cast<size_t>(n) + 1);
+        for (int i = 0; i < n; i++) {
+            verts[static_cast<size_t>(i)].Clear();
+            verts[static_cast<size_t>(i)].position.Set(f[i * 4], f[i * 4 + 1], f[i * 4 + 2]);
+        }
+        for (nuSIMDProcessor* p : processors.All()) {
+            const struct {
+                const char* name;
+                int stride;
+                int components;
+                const int* order;
+                std::function<void(float*, float*)> run;
+            } forms[] = {
+                {"float", 1, 1, nullptr, [&](float* lo, float* hi) { p->MinMax(lo[0], hi[0], f.data(), n); }},
+                {"vec2", 2, 2, nullptr,
+                 [&](float* lo, float* hi) {
+                     nuVec2 a, b;
+                     p->MinMax(a, b, vec2, n);
+                     std::memcpy(lo, &a, 8);
+                     std::memcpy(hi, &b, 8);
+                 }},
+                {"vec3", 3, 3, nullptr,
+                 [&](float* lo, float* hi) {
+                     p->MinMax(*reinterpret_cast<nuVec3*>(lo), *reinterpret_cast<nuVec3*>(hi), vec3, n);
+                 }},
+                {"vec4", 4, 3, nullptr,
+                 [&](float* lo, float* hi) {
+                     p->MinMax(*reinterpret_cast<nuVec3*>(lo), *reinterpret_cast<nuVec3*>(hi), vec4, n);
+                 }},
+                {"vec4 indexed", 4, 3, order.data(),
+                 [&](float* lo, float* hi) {
+                     p->MinMax(*reinterpret_cast<nuVec3*>(lo), *reinterpret_cast<nuVec3*>(hi), vec4,
+                               order.data(), n);
+                 }},
+                {"drawvert", 4, 3, nullptr,
+                 [&](float* lo, float* hi) {
+                     p->MinMax(*reinterpret_cast<nuVec3*>(lo), *reinterpret_cast<nuVec3*>(hi), verts.data(),
+                               n);
+                 }},
+                {"drawvert indexed", 4, 3, order.data(),
+                 [&](float* lo, float* hi) {
+                     p->MinMax(*reinterpret_cast<nuVec3*>(lo), *reinterpret_cast<nuVec3*>(hi), verts.data(),
+                               order.data(), n);
+                 }},
+            };
+            for (const auto& form : forms) {
+                float lo[3], hi[3];
+                form.run(lo, hi);
+                for (int c = 0; c < form.components; c++) {
+                    float expectedLo, expectedHi;
+                    chain(f.data(), form.stride, form.order, n, c, expectedLo, expectedHi);
+                    EXPECT_TRUE(SameFloat(lo[c], expectedLo) && !std::isnan(lo[c]))
+                        << form.name << " on " << p->GetName() << ", " << n << " elements, component " << c
+                        << ": " << lo[c] << " against " << expectedLo;
+                    EXPECT_TRUE(SameFloat(hi[c], expectedHi) && !std::isnan(hi[c]))
+                        << form.name << " on " << p->GetName() << ", " << n << " elements, component " << c;
+                }
+            }
+        }
     }
 }
