@@ -22,17 +22,18 @@ inline __m128 LoadPosition(const nuDrawVert& v) {
     return _mm_loadu_ps(v.position.ToFloatPtr());
 }
 
-// Four 16-byte rows to x, y, z, w lanes.
+// Four 16-byte rows to x, y, z, w lanes: even and odd lanes picked twice (eight SHUFPS,
+// which more execution ports take than the unpack and move-half forms).
 inline void Transpose(__m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128& x, __m128& y, __m128& z,
                       __m128& w) {
-    const __m128 t0 = _mm_unpacklo_ps(r0, r1); // x0 x1 y0 y1
-    const __m128 t1 = _mm_unpacklo_ps(r2, r3); // x2 x3 y2 y3
-    const __m128 t2 = _mm_unpackhi_ps(r0, r1); // z0 z1 w0 w1
-    const __m128 t3 = _mm_unpackhi_ps(r2, r3); // z2 z3 w2 w3
-    x = _mm_movelh_ps(t0, t1);
-    y = _mm_movehl_ps(t1, t0);
-    z = _mm_movelh_ps(t2, t3);
-    w = _mm_movehl_ps(t3, t2);
+    const __m128 xz01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(2, 0, 2, 0)); // x0 z0 x1 z1
+    const __m128 yw01 = _mm_shuffle_ps(r0, r1, _MM_SHUFFLE(3, 1, 3, 1)); // y0 w0 y1 w1
+    const __m128 xz23 = _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(2, 0, 2, 0)); // x2 z2 x3 z3
+    const __m128 yw23 = _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(3, 1, 3, 1)); // y2 w2 y3 w3
+    x = _mm_shuffle_ps(xz01, xz23, _MM_SHUFFLE(2, 0, 2, 0));
+    z = _mm_shuffle_ps(xz01, xz23, _MM_SHUFFLE(3, 1, 3, 1));
+    y = _mm_shuffle_ps(yw01, yw23, _MM_SHUFFLE(2, 0, 2, 0));
+    w = _mm_shuffle_ps(yw01, yw23, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
 // x, y, z lanes of four vertex positions.
