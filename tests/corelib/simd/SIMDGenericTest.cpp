@@ -8,6 +8,7 @@
 #include "corelib/math/MatX.h"
 #include "corelib/math/Vector.h"
 #include "corelib/simd/SIMD.h"
+#include "corelib/simd/SIMD_Generic.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(SIMDGenericTest, ProductsWriteExactlyTheirResults) {
 TEST_F(SIMDGenericTest, MinMaxOfPointsStartsCleared) {
     nuVec3 min(5.0f, 5.0f, 5.0f);
     nuVec3 max(5.0f, 5.0f, 5.0f);
-    simd.MinMax(min, max, nullptr, 0);
+    simd.MinMax(min, max, static_cast<const nuVec3*>(nullptr), 0);
     EXPECT_EQ(min, nuVec3(1e30f, 1e30f, 1e30f));
     EXPECT_EQ(max, nuVec3(-1e30f, -1e30f, -1e30f));
 
