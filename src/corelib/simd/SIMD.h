@@ -18,6 +18,15 @@ public:
     // The processor's name: "generic code" or the instruction set it uses.
     virtual const char* GetName() const = 0;
 
+    // Float-array arithmetic. Counts are element counts; a count of 0 or less writes
+    // nothing. dst may be one of the sources.
+    virtual void Mul(float* dst, const float* src0, const float* src1, int count) = 0; // single precision
+    // dst[i] += constant × src[i], evaluated in double and rounded once.
+    virtual void MulAdd(float* dst, float constant, const float* src, int count) = 0;
+    // dot = Σ src0[i] × src1[i]: single-precision sums up to three terms, a four-way
+    // double sum beyond; 0 for count 0.
+    virtual void Dot(float& dot, const float* src0, const float* src1, int count) = 0;
+
     // Storage kernels of the dynamic vectors and matrices. Counts are element counts; a
     // count of 0 or less does nothing.
     virtual void VecX_Zero(float* dst, int count) = 0;                   // dst[i] = +0
@@ -35,6 +44,18 @@ public:
     virtual void MatX_MultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) = 0;
     virtual void MatX_TransMultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) = 0;
 
+    // The L·D·Lᵀ kernels. L is the unit lower triangle stored strictly below the diagonal
+    // of `lower` (its column count is the row stride); the diagonal and the upper part are
+    // never read. x and b may be the same array.
+    // Solves L·x = b for x[skip] to x[n−1], taking x[0] to x[skip−1] as already solved.
+    virtual void MatX_LowerTriangularSolve(const nuMatX& lower, float* x, const float* b, int n,
+                                           int skip) = 0;
+    // Solves Lᵀ·x = b from x[n−1] up to x[0].
+    virtual void MatX_LowerTriangularSolveT(const nuMatX& lower, float* x, const float* b, int n) = 0;
+    // Factors the leading n × n block (its lower triangle) in place: D on the diagonal, L
+    // below it, 1/D into invDiagonal. False at once at a pivot of exactly 0.
+    virtual bool MatX_LDLTFactor(nuMatX& mat, nuVecX& invDiagonal, int n) = 0;
+
     // Processor flags recorded when the object was created; nothing reads them.
     uint32_t cpuFlags = 0;
 };
@@ -44,6 +65,10 @@ class nuSIMD_Generic : public nuSIMDProcessor {
 public:
     nuSIMD_Generic();
     const char* GetName() const override;
+
+    void Mul(float* dst, const float* src0, const float* src1, int count) override;
+    void MulAdd(float* dst, float constant, const float* src, int count) override;
+    void Dot(float& dot, const float* src0, const float* src1, int count) override;
 
     void VecX_Zero(float* dst, int count) override;
     void VecX_Negate(float* dst, int count) override;
@@ -55,6 +80,9 @@ public:
     void MatX_TransposeMulVecX(nuVecX& dst, const nuMatX& mat, const nuVecX& vec) override;
     void MatX_MultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) override;
     void MatX_TransMultiplyMatX(nuMatX& dst, const nuMatX& m1, const nuMatX& m2) override;
+    void MatX_LowerTriangularSolve(const nuMatX& lower, float* x, const float* b, int n, int skip) override;
+    void MatX_LowerTriangularSolveT(const nuMatX& lower, float* x, const float* b, int n) override;
+    bool MatX_LDLTFactor(nuMatX& mat, nuVecX& invDiagonal, int n) override;
 };
 
 namespace nuSIMD {
