@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "corelib/Lib.h"
-#include "engine/CVar.h"
 #include "corelib/Str.h"
+#include "engine/CVar.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -212,13 +212,17 @@ public:
         if (!writable || length <= 0) {
             return 0;
         }
-        const size_t count = static_cast<size_t>(length);
+        size_t count = static_cast<size_t>(length);
+        if (entry.writeLimit) {
+            const size_t limit = static_cast<size_t>(std::max<int32_t>(*entry.writeLimit, 0));
+            count = position < limit ? std::min(count, limit - position) : 0;
+        }
         if (entry.data.size() < position + count) {
             entry.data.resize(position + count);
         }
         std::memcpy(entry.data.data() + position, buffer, count);
         position += count;
-        return length;
+        return static_cast<int32_t>(count);
     }
 
     int32_t Length() override {

@@ -164,6 +164,9 @@ public:
         // When set, Length reports this instead of the size: stages a short read (longer)
         // or a broken length (negative).
         std::optional<int32_t> reportedLength;
+        // When set, writes stop once the file holds this many bytes, as on a full disk.
+        // Staged before the file is opened for writing, and kept when it is.
+        std::optional<int32_t> writeLimit;
     };
 
     int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) override;
