@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corelib/FileFormat.h"
 #include "corelib/Lib.h"
 #include "corelib/Str.h"
 #include "engine/CVar.h"
@@ -223,6 +224,32 @@ public:
         std::memcpy(entry.data.data() + position, buffer, count);
         position += count;
         return static_cast<int32_t>(count);
+    }
+
+    int32_t Printf(const char* fmt, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, fmt);
+        // The bound leaves 4094 characters; a longer text is kept cut.
+        nuStr::vsnPrintf(text, 4095, fmt, args);
+        va_end(args);
+        std::string lines;
+        for (const char* p = text; *p != '\0'; p++) {
+            if (*p == '\n') {
+                lines += '\r';
+            }
+            lines += *p;
+        }
+        return Write(lines.data(), static_cast<int32_t>(lines.size()));
+    }
+
+    int32_t WriteFloatString(const char* fmt, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, fmt);
+        const int length = FS_WriteFloatString(text, sizeof(text), fmt, args);
+        va_end(args);
+        return Write(text, length);
     }
 
     int32_t Length() override {
