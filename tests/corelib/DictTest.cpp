@@ -738,7 +738,12 @@ TEST_F(DictTest, ArbitraryBytesNeverReadPastTheMemoryForm) {
 //
 
 TEST_F(DictTest, ConsoleReportsListThePools) {
-    // Other dictionaries in this program may hold strings; this test owns the pools.
+    // Strings left by tests that ran while the library was shut down go first: the
+    // reports then show this test's strings only.
+    nuDict::Shutdown();
+    nuDict::Init();
+    keysBefore = 0;
+    valuesBefore = 0;
     ASSERT_EQ(nuDict::KeyPool().Num(), 0);
     ASSERT_EQ(nuDict::ValuePool().Num(), 0);
     nuDict dict;
