@@ -18,6 +18,9 @@ public:
     // The processor's name: "generic code" or the instruction set it uses.
     virtual const char* GetName() const = 0;
 
+    // Byte copy between disjoint ranges; a count of 0 or less copies nothing.
+    virtual void Memcpy(void* dst, const void* src, int count) = 0;
+
     // Storage kernels of the dynamic vectors and matrices. Counts are element counts; a
     // count of 0 or less does nothing.
     virtual void VecX_Zero(float* dst, int count) = 0;                   // dst[i] = +0
@@ -44,6 +47,8 @@ class nuSIMD_Generic : public nuSIMDProcessor {
 public:
     nuSIMD_Generic();
     const char* GetName() const override;
+
+    void Memcpy(void* dst, const void* src, int count) override;
 
     void VecX_Zero(float* dst, int count) override;
     void VecX_Negate(float* dst, int count) override;

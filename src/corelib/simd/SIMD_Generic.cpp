@@ -13,6 +13,12 @@ constexpr int SINGLE_PRECISION_INNER = 6;
 
 } // namespace
 
+void nuSIMD_Generic::Memcpy(void* dst, const void* src, int count) {
+    if (count > 0) {
+        std::memcpy(dst, src, static_cast<size_t>(count));
+    }
+}
+
 void nuSIMD_Generic::VecX_Zero(float* dst, int count) {
     if (count > 0) {
         std::memset(dst, 0, static_cast<size_t>(count) * sizeof(float));

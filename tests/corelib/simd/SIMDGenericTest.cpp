@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "../math/MathTestUtil.h"
 #include "corelib/math/MatX.h"
@@ -41,6 +42,17 @@ TEST_F(SIMDGenericTest, StorageKernelsIgnoreEmptyCounts) {
     EXPECT_EQ(copy[3], 2.0f);
     simd.VecX_Zero(copy, 4);
     EXPECT_EQ(copy[3], 0.0f);
+}
+
+TEST_F(SIMDGenericTest, MemcpyCopiesExactlyCountBytes) {
+    const unsigned char src[5] = {1, 2, 3, 4, 5};
+    unsigned char dst[5] = {9, 9, 9, 9, 9};
+    simd.Memcpy(dst, src, 0);
+    simd.Memcpy(dst, src, -4);
+    EXPECT_EQ(dst[0], 9);
+    simd.Memcpy(dst, src, 3);
+    const unsigned char expected[5] = {1, 2, 3, 9, 9};
+    EXPECT_EQ(0, std::memcmp(dst, expected, sizeof(dst)));
 }
 
 TEST_F(SIMDGenericTest, MatrixProductsAccumulateInDoubleBeyondSixTerms) {
