@@ -90,8 +90,8 @@ public:
     const char* GetProcessorString() override { return processorString.c_str(); }
     const char* FPU_GetState() override { return ""; }
     bool FPU_StackIsEmpty() override { return false; }
-    void FPU_SetFTZ(bool) override {}
-    void FPU_SetDAZ(bool) override {}
+    void FPU_SetFTZ(bool enable) override { ftzCalls.push_back(enable); }
+    void FPU_SetDAZ(bool enable) override { dazCalls.push_back(enable); }
     void FPU_EnableExceptions(int) override {}
     bool LockMemory(void*, int) override { return false; }
     bool UnlockMemory(void*, int) override { return false; }
@@ -126,6 +126,9 @@ public:
     double ticksPerSecond = 1000000.0;
     int processorId = 0;
     std::string processorString;
+    // The arguments of each FPU_SetFTZ and FPU_SetDAZ call, in order.
+    std::vector<bool> ftzCalls;
+    std::vector<bool> dazCalls;
     int milliseconds = 0;
     std::vector<std::string> openedUrls;
 };

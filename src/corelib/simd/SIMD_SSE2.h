@@ -1,0 +1,39 @@
+#pragma once
+// nuSIMD_SSE2: the SIMD processor for x86-64, where SSE2 is always there. It overrides the
+// dot products against render vertices, planes and packed vectors, the comparisons and
+// the bounds of render vertices, each with results identical to the portable code, and
+// inherits everything else.
+
+#include "corelib/simd/SIMD_Generic.h"
+
+#if defined(__SSE2__)
+#define NU_SIMD_HAVE_SSE2 1
+
+class nuSIMD_SSE2 : public nuSIMD_Generic {
+public:
+    ~nuSIMD_SSE2() override = default;
+
+    const char* GetName() const override;
+
+    void Dot(float* dst, const nuPlane& constant, const nuDrawVert* src, int count) override;
+    void Dot(float* dst, const nuPlane& constant, const nuVec3* src, int count) override;
+    void Dot(float* dst, const nuVec3& constant, const nuDrawVert* src, int count) override;
+    void Dot(float* dst, const nuVec3& constant, const nuPlane* src, int count) override;
+    // The other Dot forms stay the portable ones.
+    using nuSIMD_Generic::Dot;
+
+    void CmpGT(byte* dst, byte bitNum, const float* src, float constant, int count) override;
+    void CmpGT(byte* dst, const float* src, float constant, int count) override;
+    void CmpGE(byte* dst, byte bitNum, const float* src, float constant, int count) override;
+    void CmpGE(byte* dst, const float* src, float constant, int count) override;
+    void CmpLT(byte* dst, byte bitNum, const float* src, float constant, int count) override;
+    void CmpLT(byte* dst, const float* src, float constant, int count) override;
+    void CmpLE(byte* dst, byte bitNum, const float* src, float constant, int count) override;
+    void CmpLE(byte* dst, const float* src, float constant, int count) override;
+
+    void MinMax(nuVec3& min, nuVec3& max, const nuDrawVert* src, const int* indexes, int count) override;
+    void MinMax(nuVec3& min, nuVec3& max, const nuDrawVert* src, int count) override;
+    using nuSIMD_Generic::MinMax;
+};
+
+#endif
