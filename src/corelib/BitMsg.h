@@ -12,6 +12,7 @@
 
 #include "corelib/Defines.h"
 
+class nuDict;
 class nuVec3;
 struct netAddress_t;
 
@@ -73,6 +74,8 @@ public:
     void WriteDeltaShortCounter(int oldValue, int newValue);
     void WriteDeltaLongCounter(int oldValue, int newValue);
     void WriteNetAddress(const netAddress_t& address);
+    // The dictionary as its difference to base (or to nothing); true when it differs.
+    bool WriteDeltaDict(const nuDict& dict, const nuDict* base);
 
     // Every read returns -1 (all bits set) once the message has underflowed.
     int ReadBits(int numBits) const;
@@ -94,6 +97,9 @@ public:
     int ReadDeltaShortCounter(int oldValue) const;
     int ReadDeltaLongCounter(int oldValue) const;
     void ReadNetAddress(netAddress_t& address) const;
+    // Applies a delta written by WriteDeltaDict to base (or to nothing) and stores the
+    // result in dict; an underflow leaves dict untouched and returns false.
+    bool ReadDeltaDict(nuDict& dict, const nuDict* base) const;
 
     // A unit vector in numBits bits (6 to 32): a sign bit and a magnitude per axis.
     static int DirectionToBits(const nuVec3& dir, int numBits);
@@ -142,6 +148,7 @@ public:
     void WriteDeltaLongCounter(int oldValue, int newValue);
     void WriteString(const char* text, int maxLength = -1);
     void WriteData(const void* data, int length);
+    void WriteDeltaDict(const nuDict& dict);
 
     int ReadBits(int numBits);
     int ReadUInt8() { return ReadBits(8); }
@@ -157,6 +164,7 @@ public:
     int ReadDeltaLongCounter(int oldValue);
     void ReadString(char* buffer, int size);
     void ReadData(void* data, int length);
+    void ReadDeltaDict(nuDict& dict);
 
 private:
     // How a number field is carried in the delta.
