@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corelib/Dict.h"
 #include "corelib/Heap.h"
 #include "corelib/math/Math.h"
 #include "corelib/math/Polynomial.h"
@@ -45,11 +46,12 @@ void nuLib::Init() {
     nuSIMD::Init();
     nuMath::MarkInitialized();
     nuPolynomial::SelfTest();
-    // The dictionary's string pools join this sequence when that part of the library
-    // arrives.
+    nuDict::Init();
 }
 
 void nuLib::Shutdown() {
+    // The pools go first; dictionaries that outlive them are then cleared without them.
+    nuDict::Shutdown();
     nuSIMD::Shutdown();
     Mem_DestroyHeap();
 }

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corelib/FileFormat.h"
 #include "corelib/Lib.h"
-#include "engine/CVar.h"
 #include "corelib/Str.h"
+#include "engine/CVar.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -212,13 +213,43 @@ public:
         if (!writable || length <= 0) {
             return 0;
         }
-        const size_t count = static_cast<size_t>(length);
+        size_t count = static_cast<size_t>(length);
+        if (entry.writeLimit) {
+            const size_t limit = static_cast<size_t>(std::max<int32_t>(*entry.writeLimit, 0));
+            count = position < limit ? std::min(count, limit - position) : 0;
+        }
         if (entry.data.size() < position + count) {
             entry.data.resize(position + count);
         }
         std::memcpy(entry.data.data() + position, buffer, count);
         position += count;
-        return length;
+        return static_cast<int32_t>(count);
+    }
+
+    int32_t Printf(const char* fmt, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, fmt);
+        // The bound leaves 4094 characters; a longer text is kept cut.
+        nuStr::vsnPrintf(text, 4095, fmt, args);
+        va_end(args);
+        std::string lines;
+        for (const char* p = text; *p != '\0'; p++) {
+            if (*p == '\n') {
+                lines += '\r';
+            }
+            lines += *p;
+        }
+        return Write(lines.data(), static_cast<int32_t>(lines.size()));
+    }
+
+    int32_t WriteFloatString(const char* fmt, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, fmt);
+        const int length = FS_WriteFloatString(text, sizeof(text), fmt, args);
+        va_end(args);
+        return Write(text, length);
     }
 
     int32_t Length() override {

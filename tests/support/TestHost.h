@@ -78,13 +78,18 @@ public:
     std::function<void()> onAsync;
 };
 
-// Records the debugger output; the clock reads fixed values the test sets; every other
-// operation answers as a machine without the feature would.
+// Records the debugger output; the clock reads values the test sets, and moves on by
+// clockStep after every read; every other operation answers as a machine without the
+// feature would.
 class RecordingSys : public nuSys {
 public:
     void DebugPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
     void DebugVPrintf(const char* fmt, va_list args) override;
-    double GetClockTicks() override { return clockTicks; }
+    double GetClockTicks() override {
+        const double ticks = clockTicks;
+        clockTicks += clockStep;
+        return ticks;
+    }
     double ClockTicksPerSecond() override { return ticksPerSecond; }
     int GetProcessorId() override { return processorId; }
     const char* GetProcessorString() override { return processorString.c_str(); }
@@ -123,6 +128,7 @@ public:
 
     std::string debugOutput;
     double clockTicks = 0.0;
+    double clockStep = 0.0;
     double ticksPerSecond = 1000000.0;
     int processorId = 0;
     std::string processorString;
@@ -167,6 +173,9 @@ public:
         // When set, Length reports this instead of the size: stages a short read (longer)
         // or a broken length (negative).
         std::optional<int32_t> reportedLength;
+        // When set, writes stop once the file holds this many bytes, as on a full disk.
+        // Staged before the file is opened for writing, and kept when it is.
+        std::optional<int32_t> writeLimit;
     };
 
     int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) override;
