@@ -83,33 +83,35 @@ void nuLib::ConditionalPrintf(bool condition, const char* fmt, ...) {
 // Without a host there is nowhere to report to: warnings and errors then go to the
 // process's standard error, and a fatal error ends the process there.
 
-void nuLib::Warning(const char* fmt, ...) {
+namespace {
+
+void WarnFormatted(const char* fmt, va_list args) {
     char text[MAX_MESSAGE];
-    va_list args;
-    va_start(args, fmt);
     FormatMessage(text, fmt, args);
-    va_end(args);
-    if (hostCommon != nullptr) {
-        hostCommon->Warning("%s", text);
+    if (nuLib::hostCommon != nullptr) {
+        nuLib::hostCommon->Warning("%s", text);
     } else {
         std::fprintf(stderr, "WARNING: %s\n", text);
     }
+}
+
+} // namespace
+
+void nuLib::Warning(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    WarnFormatted(fmt, args);
+    va_end(args);
 }
 
 void nuLib::ConditionalWarning(bool condition, const char* fmt, ...) {
     if (!condition) {
         return;
     }
-    char text[MAX_MESSAGE];
     va_list args;
     va_start(args, fmt);
-    FormatMessage(text, fmt, args);
+    WarnFormatted(fmt, args);
     va_end(args);
-    if (hostCommon != nullptr) {
-        hostCommon->Warning("%s", text);
-    } else {
-        std::fprintf(stderr, "WARNING: %s\n", text);
-    }
 }
 
 void nuLib::Error(const char* fmt, ...) {
