@@ -16,6 +16,7 @@
 #include "platform/SysCVars.h"
 #include "platform/Video.h"
 #include "platform/WindowPlacementLease.h"
+#include "platform/WindowTransition.h"
 
 namespace {
 
@@ -152,6 +153,22 @@ TEST(AspectLockWithoutWindow, NothingIsLocked) {
     EXPECT_FALSE(Sys_IsAspectLocked());
     EXPECT_TRUE(Sys_LiftAspectLock());
     EXPECT_EQ(host.common.printed, "");
+}
+
+TEST(WindowTransitionWithoutWindow, IsRefusedBeforeAnythingElse) {
+    TestHost host;
+    windowTransition_t request = {};
+    windowState_t state = {};
+    char error[128];
+    EXPECT_FALSE(Sys_ApplyWindowTransition(&request, &state, error, sizeof(error)));
+    EXPECT_STREQ(error, "No SDL window, request or result");
+    // A buffer of no size is left alone; a short one takes what fits.
+    std::strcpy(error, "untouched");
+    EXPECT_FALSE(Sys_ApplyWindowTransition(&request, &state, error, 0));
+    EXPECT_STREQ(error, "untouched");
+    EXPECT_FALSE(Sys_ApplyWindowTransition(&request, &state, error, 6));
+    EXPECT_STREQ(error, "No SD");
+    EXPECT_FALSE(Sys_ApplyWindowTransition(nullptr, nullptr, nullptr, 64));
 }
 
 // The engine's window size settings, as the engine core defines them.
