@@ -127,7 +127,7 @@ TEST(ClampFramePosition, KeepsTheStoredFrameOnANamedDisplay) {
         {1, 101, 100, 50, 1280, 720, 1920, 50},    // pulled onto the display
         {1, 101, 3500, 900, 1280, 720, 2560, 360}, // pushed back inside it
         {1, 101, 3500, 900, 2560, 1440, 1920, 0},  // larger than the display: its origin
-        {0, 100, -100, -100, 1280, 720, 0, 0},     //
+        {0, 100, -100, -100, 1280, 720, 0, 0},     // from above and left of the display
     };
     for (const Case& c : cases) {
         r_screen.SetInteger(c.screen);
