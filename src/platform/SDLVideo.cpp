@@ -4,6 +4,9 @@
 
 #include <SDL_syswm.h>
 #include <pthread.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 
 #include <cmath>
 
@@ -288,6 +291,161 @@ void ForgetWindow(SDL_Window* window) {
     if (choice.window == window) {
         choice = fullscreenChoice_t{};
     }
+}
+
+bool SetWindowPosition(SDL_Window* window, int x, int y) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    SDL_SetWindowPosition(window, x, y);
+    return true;
+}
+
+bool SetWindowSize(SDL_Window* window, int w, int h) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    if (w <= 0 || h <= 0) {
+        SDL_SetError("Parameter '%s' is invalid", w <= 0 ? "w" : "h");
+        return false;
+    }
+    SDL_SetWindowSize(window, w, h);
+    return true;
+}
+
+bool SetWindowBordered(SDL_Window* window, bool bordered) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    SDL_SetWindowBordered(window, bordered ? SDL_TRUE : SDL_FALSE);
+    return true;
+}
+
+bool ShowWindow(SDL_Window* window) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    SDL_ShowWindow(window);
+    return true;
+}
+
+bool HideWindow(SDL_Window* window) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    SDL_HideWindow(window);
+    return true;
+}
+
+bool RestoreWindow(SDL_Window* window) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    SDL_RestoreWindow(window);
+    return true;
+}
+
+bool MaximizeWindow(SDL_Window* window) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    SDL_MaximizeWindow(window);
+    return true;
+}
+
+bool GetWindowBordersSize(SDL_Window* window, int& top, int& left, int& bottom, int& right) {
+    top = left = bottom = right = 0;
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+        top = left = bottom = right = 0;
+        return false;
+    }
+    return true;
+}
+
+bool SetWindowAspectRatio(SDL_Window* window, float minAspect, float maxAspect) {
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    if (!std::isfinite(minAspect) || !std::isfinite(maxAspect) || minAspect < 0.0f || maxAspect < 0.0f) {
+        SDL_SetError("Parameter 'aspect' is invalid");
+        return false;
+    }
+    const bool unlock = minAspect == 0.0f && maxAspect == 0.0f;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) {
+        return false;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // SDL2 has no aspect constraint of its own. On X11 the constraint is the aspect range of
+    // the window's normal hints, which the window manager applies to the user's resizing
+    // (SDL2 edits the other hint fields and keeps these). Ratios are kept to 1/10000.
+    if (info.subsystem == SDL_SYSWM_X11) {
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints == nullptr) {
+            SDL_OutOfMemory();
+            return false;
+        }
+        long supplied = 0;
+        if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied) == 0) {
+            hints->flags = 0;
+        }
+        if (unlock) {
+            hints->flags &= ~PAspect;
+        } else {
+            constexpr double scale = 10000.0;
+            hints->flags |= PAspect;
+            hints->min_aspect.x = static_cast<int>(std::lround(minAspect * scale));
+            hints->min_aspect.y = static_cast<int>(scale);
+            if (maxAspect > 0.0f) {
+                hints->max_aspect.x = static_cast<int>(std::lround(std::fmin(maxAspect, 200000.0f) * scale));
+                hints->max_aspect.y = static_cast<int>(scale);
+            } else {
+                hints->max_aspect.x = 0x7fffffff;
+                hints->max_aspect.y = 1;
+            }
+        }
+        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+        XFree(hints);
+        XFlush(info.info.x11.display);
+        return true;
+    }
+#endif
+    if (unlock) {
+        return true; // nothing was locked
+    }
+    SDL_SetError("The %s video driver cannot constrain a window's aspect ratio", SDL_GetCurrentVideoDriver());
+    return false;
+}
+
+bool GetWindowSafeArea(SDL_Window* window, sysRect_t& area) {
+    area = {0, 0, 0, 0};
+    if (window == nullptr) {
+        SDL_SetError("Invalid window");
+        return false;
+    }
+    // SDL2 knows no safe area; on a desktop all of the window is safe, as SDL3 reports it.
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    area = {0, 0, w, h};
+    return true;
+}
+
+bool ShiftHeld() {
+    return (SDL_GetModState() & KMOD_SHIFT) != 0;
 }
 
 void GetNativeHandles(SDL_Window* window, void*& nativeWindow, void*& nativeDevice) {

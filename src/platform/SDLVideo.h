@@ -39,6 +39,24 @@ bool SyncWindow(SDL_Window* window);
 // Forgets what was chosen for a window that goes away.
 void ForgetWindow(SDL_Window* window);
 
+// SDL3's window calls that report failure; SDL2's versions return nothing, so these check
+// what SDL3 would refuse (no window, an empty size) and otherwise answer true.
+bool SetWindowPosition(SDL_Window* window, int x, int y);
+bool SetWindowSize(SDL_Window* window, int w, int h);
+bool SetWindowBordered(SDL_Window* window, bool bordered);
+bool ShowWindow(SDL_Window* window);
+bool HideWindow(SDL_Window* window);
+bool RestoreWindow(SDL_Window* window);
+bool MaximizeWindow(SDL_Window* window);
+// The frame's extents around the client area; false when the window system gives none.
+bool GetWindowBordersSize(SDL_Window* window, int& top, int& left, int& bottom, int& right);
+// Locks resizing to aspect ratios between min and max (width / height); 0, 0 unlocks.
+bool SetWindowAspectRatio(SDL_Window* window, float minAspect, float maxAspect);
+// The part of the window, in logical units, that no notch or rounded corner covers.
+bool GetWindowSafeArea(SDL_Window* window, sysRect_t& area);
+// Whether either Shift key is held.
+bool ShiftHeld();
+
 // The window system's handles of the window, null when it has none.
 void GetNativeHandles(SDL_Window* window, void*& nativeWindow, void*& nativeDevice);
 // Pixel size over logical size; 0 when unknown.

@@ -20,6 +20,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Video.h"
 #include "platform/WindowPlacement.h"
+#include "platform/WindowTransition.h"
 
 windowMetrics_t windowMetrics = {0, 0, 0, 0, 0, 0, false, 1.0f, 1.0f, 1.0f, 0, 0, 0, 0};
 
@@ -64,9 +65,7 @@ const windowServices_t windowServices = {
     Sys_Vulkan_GetInstanceExtensions,
     Sys_Vulkan_CreateSurface,
     Sys_GetWindowState,
-    // The strict transition is not in this build: the client then treats the strict
-    // display services as unavailable, as it does for any table without it.
-    nullptr,
+    Sys_ApplyWindowTransition,
     Sys_RetainVideo,
     Sys_ReleaseVideo,
 };

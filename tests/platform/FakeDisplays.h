@@ -6,6 +6,7 @@
 //   ScopedDisplays displays;
 //   displays.fake.Add("Left", {0, 0, 1920, 1080}).desktop = FakeDisplays::Mode(1920, 1080, 60.0f);
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ public:
     }
     uint32_t GetPrimaryDisplay() override { return primary; }
     uint32_t GetDisplayForWindow(SDL_Window* window) override {
+        if (window != nullptr && displayForWindow) {
+            return displayForWindow(window);
+        }
         return window != nullptr ? windowDisplay : 0;
     }
     const char* GetDisplayName(uint32_t id) override {
@@ -141,8 +145,10 @@ public:
 
     std::vector<Display> displays;
     uint32_t primary = 0;
-    // The display SDL would name for the game window.
+    // The display SDL would name for the game window; displayForWindow, when set, answers
+    // instead (for a window that moves between staged displays).
     uint32_t windowDisplay = 0;
+    std::function<uint32_t(SDL_Window*)> displayForWindow;
     bool listable = true;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/WindowDevCommands.h"
 #include "platform/WindowPlacement.h"
 #include "platform/WindowServices.h"
+#include "platform/WindowTransition.h"
 
 namespace {
 
@@ -258,18 +259,15 @@ TEST(WindowServicesTable, EntriesAreTheNamedRoutinesInOrder) {
     EXPECT_EQ(services->Vulkan_GetInstanceExtensions, &Sys_Vulkan_GetInstanceExtensions);
     EXPECT_EQ(services->Vulkan_CreateSurface, &Sys_Vulkan_CreateSurface);
     EXPECT_EQ(services->GetWindowState, &Sys_GetWindowState);
+    EXPECT_EQ(services->ApplyWindowTransition, &Sys_ApplyWindowTransition);
     EXPECT_EQ(services->RetainVideo, &Sys_RetainVideo);
     EXPECT_EQ(services->ReleaseVideo, &Sys_ReleaseVideo);
 
-    // Every routine is there except the strict transition, whose absence the client reads
-    // as "no strict display services".
+    // Every routine is there: with entries 26 to 29 the client offers the strict display
+    // services.
     void* const* entries = reinterpret_cast<void* const*>(services);
     for (int i = 0; i < 30; i++) {
-        if (i == 27) {
-            EXPECT_EQ(entries[i], nullptr);
-        } else {
-            EXPECT_NE(entries[i], nullptr) << i;
-        }
+        EXPECT_NE(entries[i], nullptr) << i;
     }
 
     Sys_SetDesktopSize(2560, 1440);

@@ -12,15 +12,18 @@
 #include "platform/SysCVars.h"
 #include "platform/Video.h"
 #include "platform/WindowPlacement.h"
+#include "platform/WindowPlacementLease.h"
 #include "platform/WindowServices.h"
 
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest()
-        : savedScreen(r_screen.GetInteger()), savedX(win_xpos.GetInteger()), savedY(win_ypos.GetInteger()) {}
+        : savedScreen(r_screen.GetInteger()), savedMultiScreen(r_multiScreen.GetInteger()),
+          savedX(win_xpos.GetInteger()), savedY(win_ypos.GetInteger()) {}
 
     void SetUp() override {
         Sys_ResetNativeWindowIdentity(Sys_NativeWindowGenerationCounter());
+        ForgetPlacement();
         ASSERT_TRUE(Sys_InitVideo());
         firstBringUpText = firstBringUp ? host.common.printed : std::string();
         firstBringUp = false;
@@ -33,9 +36,22 @@ protected:
         Sys_ShutdownVideo();
         sysPump = sysPumpState_t{};
         Sys_ClearLifecycleFlags();
+        ForgetPlacement();
         r_screen.SetInteger(savedScreen);
+        r_multiScreen.SetInteger(savedMultiScreen);
         win_xpos.SetInteger(savedX);
         win_ypos.SetInteger(savedY);
+    }
+
+    // The placement state lives for the process: each test starts without a restore
+    // rectangle, lease, aspect lock or transition.
+    static void ForgetPlacement() {
+        Sys_ResetWindowPlacementState();
+        if (const uint64_t holder = Sys_WindowPlacementLeaseHolder(); holder != 0) {
+            windowPlacement_t current = {};
+            Sys_ReadWindowPlacement(holder, &current, nullptr, 0);
+            Sys_FinishWindowPlacement(holder, &current, &current, nullptr, 0);
+        }
     }
 
     static windowGLAttribs_t Attribs(int api) {
@@ -87,6 +103,32 @@ protected:
 private:
     inline static bool firstBringUp = true;
     int savedScreen;
+    int savedMultiScreen;
     int savedX;
     int savedY;
+};
+
+// The engine core's window settings, which the window code looks up by name.
+inline nuCVar testFullscreenDesktop("r_fullscreenDesktop", "1", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_BOOL,
+                                    "1 = native desktop fullscreen, 0 = exclusive mode using "
+                                    "r_mode/r_customWidth/r_customHeight");
+inline nuCVar testBorderless("r_borderless", "0", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_BOOL,
+                             "1 = borderless window mode when r_fullscreen is 0");
+inline nuCVar testWindowWidth("r_windowWidth", "1280", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_INTEGER,
+                              "windowed mode width");
+inline nuCVar testWindowHeight("r_windowHeight", "720", CVAR_RENDERER | CVAR_ARCHIVE | CVAR_INTEGER,
+                               "windowed mode height");
+
+// A window test with the engine's window settings registered at their defaults.
+class WindowSettingsTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        nuCVar* settings[] = {&testFullscreenDesktop, &testBorderless, &testWindowWidth, &testWindowHeight};
+        for (nuCVar* setting : settings) {
+            setting->SetString(setting->GetResetString());
+            setting->ClearModified();
+            host.cvars.variables[setting->GetName()] = setting;
+        }
+    }
 };
