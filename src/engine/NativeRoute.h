@@ -11,16 +11,11 @@
 #include <mutex>
 
 #include "platform/MainThread.h"
+#include "platform/NativeTextRoute.h"
 
-// The registry's side of a claim. The registry confirms that the route matches its owner
-// and window before it claims, and makes the route stale when the claim invalidates it.
-class nuNativeRouteRegistry {
-public:
-    virtual bool InvalidateRoute(uint64_t routeIdentity) = 0;
-
-protected:
-    ~nuNativeRouteRegistry() = default;
-};
+// The registry's side of a claim (nuNativeRouteRegistry) lives with the registry in
+// platform/NativeTextRoute.h: the registry confirms that the route matches its owner and
+// window before it claims, and makes the route stale when the claim invalidates it.
 
 struct nativeRouteClaim_t {
     std::mutex lock;
@@ -31,7 +26,9 @@ struct nativeRouteClaim_t {
     bool pending = false;
     bool flush = false;
     bool exhausted = false;
-    uint64_t generation = 0;
+    // Starts at 1: 0 is what NativeRoute_Generation answers when there is no usable
+    // generation, and route words are never 0.
+    uint64_t generation = 1;
 };
 
 inline nativeRouteClaim_t nativeRouteClaim;
@@ -75,6 +72,38 @@ inline void NativeRoute_Release(nuNativeRouteRegistry* registry, uint64_t routeI
     std::lock_guard<std::mutex> guard(nativeRouteClaim.lock);
     nativeRouteClaim_t& claim = nativeRouteClaim;
     if (claim.registry == registry && claim.routeIdentity == routeIdentity) {
+        claim.registry = nullptr;
+        claim.routeIdentity = 0;
+        claim.windowHandleWord = 0;
+        claim.windowIdWord = 0;
+    }
+}
+
+// Claims a route of the registry, confirmed by the registry itself: the record must be the
+// bound route (Route_RecordEquals), the owner's source must still show it (Route_Observe)
+// and it must be freshly bound (state 1). The route's window handle and identifier are
+// the claim's window words; its claim-generation word must equal the claim generation.
+inline bool NativeRoute_Claim(nativeTextRouteRegistry_t* registry, uint64_t routeIdentity,
+                              const nativeTextRoute_t& record) {
+    // The registry calls its owner's source: not under the claim lock, which the source may take.
+    if (registry == nullptr || !Sys_IsMainThread() || !Route_RecordEquals(*registry, routeIdentity, record)) {
+        return false;
+    }
+    uint64_t observed[4] = {};
+    if (!Route_Observe(*registry, observed) || observed[1] != routeIdentity ||
+        Route_State(*registry) != ROUTE_BOUND) {
+        return false;
+    }
+    return NativeRoute_Claim(static_cast<nuNativeRouteRegistry*>(registry), routeIdentity,
+                             record.window.words[NATIVE_WINDOW_HANDLE], record.window.words[NATIVE_WINDOW_ID],
+                             record.ownerWords[NATIVE_ROUTE_CLAIM_GENERATION]);
+}
+
+// Drops whatever claim the registry holds (it is going away).
+inline void NativeRoute_ReleaseRegistry(nuNativeRouteRegistry* registry) {
+    std::lock_guard<std::mutex> guard(nativeRouteClaim.lock);
+    nativeRouteClaim_t& claim = nativeRouteClaim;
+    if (registry != nullptr && claim.registry == registry) {
         claim.registry = nullptr;
         claim.routeIdentity = 0;
         claim.windowHandleWord = 0;
