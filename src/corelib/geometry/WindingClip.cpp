@@ -65,6 +65,58 @@ nuVec5 CrossingPoint(const nuVec5& p1, const nuVec5& p2, float f, const nuPlane&
     return mid;
 }
 
+// One point added to the convex hull w (three points or more, in the plane with the given
+// normal): the new ring of points, starting with the point, goes to newPoints and its count
+// is returned; 0 when the point lies inside within epsilon and the hull stays as it is.
+// seen needs room for w's points, newPoints for one more. With unitEdges the edge
+// normals are of unit length, so epsilon is a distance.
+int GrowHull(const nuWinding& w, const nuVec5& point, const nuVec3& normal, float epsilon, bool unitEdges,
+             bool* seen, nuVec5* newPoints) {
+    const int n = w.GetNumPoints();
+    bool outside = false;
+    for (int i = 0; i < n; i++) {
+        nuVec3 edge = w[(i + 1) % n].ToVec3() - w[i].ToVec3();
+        if (unitEdges) {
+            edge.Normalize();
+        }
+        // Points out of the hull.
+        const nuVec3 hullDir = normal.Cross(edge);
+        const float e = (point.ToVec3() - w[i].ToVec3()) * hullDir;
+        seen[i] = e >= -epsilon;
+        if (e >= epsilon) {
+            outside = true;
+        }
+    }
+    if (!outside) {
+        return 0;
+    }
+
+    // The first edge that sees the point after one that does not.
+    int k = -1;
+    for (int i = 0; i < n; i++) {
+        if (!seen[i] && seen[(i + 1) % n]) {
+            k = (i + 1) % n;
+            break;
+        }
+    }
+    if (k < 0) {
+        return 0;
+    }
+
+    int count = 0;
+    newPoints[count++] = point;
+    for (int j = 0; j < n; j++) {
+        const int c = (k + j) % n;
+        const int q = (k + j + 1) % n;
+        // A corner both of whose edges see the point is swallowed.
+        if (seen[c] && seen[q]) {
+            continue;
+        }
+        newPoints[count++] = w[q];
+    }
+    return count;
+}
+
 } // namespace
 
 //===============================================================================
@@ -366,46 +418,11 @@ void nuWinding::AddPointToHull(const nuVec3& point, const nuVec3& normal, float 
         break;
     }
 
-    const int n = numPoints;
-    nuScratchArray<bool, SCRATCH_POINTS> seen(n);
-    bool outside = false;
-    for (int i = 0; i < n; i++) {
-        const nuVec3 hullDir = normal.Cross(p[(i + 1) % n].ToVec3() - p[i].ToVec3());
-        const float e = (point - p[i].ToVec3()) * hullDir;
-        seen[i] = e >= -epsilon;
-        if (e >= epsilon) {
-            outside = true;
-        }
-    }
-    if (!outside) {
-        return;
-    }
-
-    // The first edge that sees the point after one that does not.
-    int k = -1;
-    for (int i = 0; i < n; i++) {
-        if (!seen[i] && seen[(i + 1) % n]) {
-            k = (i + 1) % n;
-            break;
-        }
-    }
-    if (k < 0) {
-        return;
-    }
-
-    nuScratchArray<nuVec5, SCRATCH_POINTS> newPoints(n + 1);
-    int count = 0;
-    newPoints[count++] = nuVec5(point, nuVec2(0.0f, 0.0f));
-    for (int j = 0; j < n; j++) {
-        const int c = (k + j) % n;
-        const int q = (k + j + 1) % n;
-        // A corner both of whose edges see the point is swallowed.
-        if (seen[c] && seen[q]) {
-            continue;
-        }
-        newPoints[count++] = p[q];
-    }
-    if (!EnsureAlloced(count)) {
+    nuScratchArray<bool, SCRATCH_POINTS> seen(numPoints);
+    nuScratchArray<nuVec5, SCRATCH_POINTS> newPoints(numPoints + 1);
+    const int count = GrowHull(*this, nuVec5(point, nuVec2(0.0f, 0.0f)), normal, epsilon, false, seen.Ptr(),
+                               newPoints.Ptr());
+    if (count == 0 || !EnsureAlloced(count)) {
         return;
     }
     for (int i = 0; i < count; i++) {
@@ -421,50 +438,17 @@ void nuWinding::AddWindingToHull(const nuWinding* w, const nuVec3& normal, float
     if (!EnsureAlloced(numPoints + w->numPoints, true)) {
         return;
     }
+    // Each point adds at most one, so the hull stays within the room just made.
     nuScratchArray<bool, SCRATCH_POINTS> seen(allocedSize);
     nuScratchArray<nuVec5, SCRATCH_POINTS> newPoints(allocedSize + 1);
     for (int wi = 0; wi < w->numPoints; wi++) {
-        const nuVec5& point = w->p[wi];
-        const int n = numPoints;
-        bool outside = false;
-        for (int i = 0; i < n; i++) {
-            nuVec3 edge = p[(i + 1) % n].ToVec3() - p[i].ToVec3();
-            edge.Normalize();
-            const nuVec3 hullDir = normal.Cross(edge);
-            const float e = (point.ToVec3() - p[i].ToVec3()) * hullDir;
-            seen[i] = e >= -epsilon;
-            if (e >= epsilon) {
-                outside = true;
-            }
-        }
-        if (!outside) {
-            continue;
-        }
-        int k = -1;
-        for (int i = 0; i < n; i++) {
-            if (!seen[i] && seen[(i + 1) % n]) {
-                k = (i + 1) % n;
-                break;
-            }
-        }
-        if (k < 0) {
-            continue;
-        }
-        int count = 0;
-        newPoints[count++] = point;
-        for (int j = 0; j < n; j++) {
-            const int c = (k + j) % n;
-            const int q = (k + j + 1) % n;
-            if (seen[c] && seen[q]) {
-                continue;
-            }
-            newPoints[count++] = p[q];
-        }
-        // The hull never outgrows the points it was given room for.
+        const int count = GrowHull(*this, w->p[wi], normal, epsilon, true, seen.Ptr(), newPoints.Ptr());
         for (int i = 0; i < count; i++) {
             p[i] = newPoints[i];
         }
-        numPoints = count;
+        if (count > 0) {
+            numPoints = count;
+        }
     }
 }
 
