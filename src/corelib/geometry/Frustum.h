@@ -28,6 +28,7 @@
 
 class nuBox;
 class nuSphere;
+class nuWinding;
 
 // Side cull bits of a local point against the four side planes.
 enum { FRUSTUM_CULL_LEFT = 1, FRUSTUM_CULL_RIGHT = 2, FRUSTUM_CULL_UP = 4, FRUSTUM_CULL_DOWN = 8 };
@@ -123,6 +124,8 @@ public:
     bool IsCulled(const nuBox& box) const;
     bool IsCulled(const nuSphere& sphere) const;
     bool IsCulled(const nuFrustum& other) const;
+    // Only the positions of the winding's points count; a winding without points is culled.
+    bool IsCulled(const nuWinding& winding) const;
     // A box given in local space: row k of axes is its axis k in local coordinates.
     bool IsLocalBoxCulled(const nuVec3& localCenter, const nuVec3& extents, const nuMat3& localAxes) const;
     // Another frustum in local space with its sign-order corners and edge vectors.
@@ -137,6 +140,7 @@ public:
     bool IntersectsBox(const nuBox& box) const;
     bool IntersectsFrustum(const nuFrustum& other) const;
     bool IntersectsSphere(const nuSphere& sphere) const;
+    bool IntersectsWinding(const nuWinding& winding) const;
     // True when the segment touches the frustum.
     bool LineIntersection(const nuVec3& start, const nuVec3& end) const;
     // The line start + t · dir: scale1 and scale2 receive the least and greatest t where it
@@ -173,6 +177,8 @@ public:
     bool ProjectedRange(const nuBox& box, nuBounds& range) const;
     bool ProjectedRange(const nuSphere& sphere, nuBounds& range) const;
     bool ProjectedRange(const nuFrustum& other, nuBounds& range) const;
+    // False also for a winding without points.
+    bool ProjectedRange(const nuWinding& winding, nuBounds& range) const;
     // Adds a local segment to the range and returns the side cull bits of its ends.
     void AddLocalEdgeComputeCull(const nuVec3& start, const nuVec3& end, int& startCull, int& endCull,
                                  nuBounds& range) const;

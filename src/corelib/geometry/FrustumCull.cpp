@@ -6,7 +6,9 @@
 
 #include "corelib/geometry/Box.h"
 #include "corelib/geometry/Frustum.h"
+#include "corelib/geometry/Scratch.h"
 #include "corelib/geometry/Sphere.h"
+#include "corelib/geometry/Winding.h"
 
 namespace {
 
@@ -217,6 +219,16 @@ bool nuFrustum::IsLocalFrustumCulled(const nuFrustum& localFrustum, const nuVec3
         return true;
     }
     return false;
+}
+
+bool nuFrustum::IsCulled(const nuWinding& winding) const {
+    const int count = winding.GetNumPoints();
+    nuScratchArray<nuVec3, MAX_POINTS_ON_WINDING> points(count);
+    nuScratchArray<int, MAX_POINTS_ON_WINDING> codes(count);
+    for (int i = 0; i < count; i++) {
+        points[i] = ToLocalPoint(winding[i].ToVec3());
+    }
+    return LocalCullCodes(points.Ptr(), count, codes.Ptr());
 }
 
 bool nuFrustum::LocalCullCodes(const nuVec3* points, int count, int* codes) const {
@@ -531,6 +543,68 @@ bool nuFrustum::IntersectsFrustum(const nuFrustum& other) const {
     // sides) have every edge on the other's boundary, where the edge walks decide by
     // rounding: a point inside one that the other holds settles it.
     return ContainsPoint(other.GetCenter()) || other.ContainsPoint(GetCenter());
+}
+
+bool nuFrustum::IntersectsWinding(const nuWinding& winding) const {
+    if (nearDistance > farDistance) {
+        return false;
+    }
+    const int count = winding.GetNumPoints();
+    nuScratchArray<nuVec3, MAX_POINTS_ON_WINDING> points(count);
+    nuScratchArray<int, MAX_POINTS_ON_WINDING> codes(count);
+    for (int i = 0; i < count; i++) {
+        points[i] = ToLocalPoint(winding[i].ToVec3());
+    }
+    if (LocalCullCodes(points.Ptr(), count, codes.Ptr())) {
+        return false;
+    }
+
+    // The winding's plane must pass between the frustum's corners.
+    nuPlane plane;
+    winding.GetPlane(plane);
+    nuVec3 corners[8];
+    nuVec3 edges[4];
+    SignOrderCorners(corners, edges);
+    float min;
+    float max;
+    AxisProjection(plane.Normal(), min, max, corners, edges);
+    if (min + plane.d > 0.0f || max + plane.d < 0.0f) {
+        return false;
+    }
+
+    // An edge of the winding through the frustum; edges whose ends lie outside one and the
+    // same plane cannot be.
+    for (int i = 0; i < count; i++) {
+        const int j = (i + 1) % count;
+        if ((codes[i] & codes[j]) == 0 && LocalLineIntersection(points[i], points[j])) {
+            return true;
+        }
+    }
+
+    // An edge of the frustum through the winding. A point or a segment has no plane (it
+    // would accept every edge) and no area for an edge to pass through.
+    if (count < 3) {
+        return false;
+    }
+    SignOrderToEdgeList(corners);
+    for (int k = 0; k < 4; k++) {
+        if (winding.LineIntersection(plane, corners[k], corners[k + 4])) {
+            return true;
+        }
+    }
+    if (nearDistance > 0.0f) {
+        for (int k = 0; k < 4; k++) {
+            if (winding.LineIntersection(plane, corners[k], corners[(k + 1) & 3])) {
+                return true;
+            }
+        }
+    }
+    for (int k = 0; k < 4; k++) {
+        if (winding.LineIntersection(plane, corners[4 + k], corners[4 + ((k + 1) & 3)])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool nuFrustum::IntersectsSphere(const nuSphere& sphere) const {

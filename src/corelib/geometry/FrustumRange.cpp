@@ -8,7 +8,9 @@
 
 #include "corelib/geometry/Box.h"
 #include "corelib/geometry/Frustum.h"
+#include "corelib/geometry/Scratch.h"
 #include "corelib/geometry/Sphere.h"
+#include "corelib/geometry/Winding.h"
 
 namespace {
 
@@ -289,6 +291,62 @@ bool nuFrustum::ProjectedRange(const nuSphere& sphere, nuBounds& range) const {
     // A sphere inside the side planes is given the whole frustum.
     range[0].Set(0.0f, -1.0f, -1.0f);
     range[1].Set(F, 1.0f, 1.0f);
+    return true;
+}
+
+bool nuFrustum::ProjectedRange(const nuWinding& winding, nuBounds& range) const {
+    range.Clear();
+    const int count = winding.GetNumPoints();
+    if (count == 0) {
+        return false;
+    }
+    nuScratchArray<nuVec3, MAX_POINTS_ON_WINDING> points(count);
+    nuScratchArray<int, MAX_POINTS_ON_WINDING> cull(count);
+    for (int i = 0; i < count; i++) {
+        points[i] = ToLocalPoint(winding[i].ToVec3());
+    }
+
+    // Every other edge computes the cull bits of both its ends, which covers every point;
+    // the edges between reuse them.
+    for (int i = 0; i < count; i += 2) {
+        const int j = (i + 1) % count;
+        AddLocalEdgeComputeCull(points[i], points[j], cull[i], cull[j], range);
+    }
+    int outside = 0;
+    int inside = 15;
+    for (int i = 0; i < count; i++) {
+        outside |= cull[i];
+        inside &= cull[i];
+    }
+    if (inside != 0) {
+        range.Clear();
+        return false;
+    }
+    if (outside == 0) {
+        return true;
+    }
+    for (int i = 1; i < count; i += 2) {
+        const int j = (i + 1) % count;
+        AddLocalEdgeKnownCull(points[i], points[j], cull[i], cull[j], range);
+    }
+    if (IsSingleSide(outside) || count < 3) {
+        // A point or a segment covers no corner ray.
+        return true;
+    }
+
+    // A corner ray through the polygon; only the part of the line in front of the apex is
+    // the ray.
+    nuPlane plane;
+    winding.GetPlane(plane);
+    AddCornerRays(outside, range, [&](const nuVec3& dir, float& scale1, float& scale2) {
+        float scale;
+        if (!winding.RayIntersection(plane, origin, dir, scale, false) || scale < 0.0f) {
+            return false;
+        }
+        scale1 = scale;
+        scale2 = scale;
+        return true;
+    });
     return true;
 }
 

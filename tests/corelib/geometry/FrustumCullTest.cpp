@@ -8,9 +8,11 @@
 #include <limits>
 
 #include "FrustumTestUtil.h"
+#include "WindingTestUtil.h"
 #include "corelib/geometry/Box.h"
 #include "corelib/geometry/Frustum.h"
 #include "corelib/geometry/Sphere.h"
+#include "corelib/geometry/Winding.h"
 
 namespace {
 
@@ -434,4 +436,74 @@ TEST(FrustumCullTest, Rays) {
         ASSERT_NEAR(scale2, exit, 1e-3 * (1.0 + std::fabs(exit))) << "case " << i;
     }
     EXPECT_GT(hits, 300);
+}
+
+TEST(FrustumCullTest, Windings) {
+    const struct {
+        const char* what;
+        nuWinding w;
+        bool culled;
+        bool intersects;
+    } cases[] = {
+        // The AND over no points keeps every bit.
+        {"no points", nuWinding(), true, false},
+        {"a small triangle inside", MakeWinding({{6, 0, 0}, {6, 1, 1}, {7, 0, -1}}), false, true},
+        {"a single point inside", MakeWinding({{6, 1, 1}}), false, true},
+        {"wholly beyond the left plane", MakeWinding({{6, 4, 0}, {6, 9, 1}, {8, 6, -1}}), true, false},
+        {"wholly before the near plane", MakeWinding({{1, -9, -9}, {1, 9, -9}, {1, 9, 9}}), true, false},
+        // Every point and every edge lies outside; the frustum's edges pass through it.
+        {"a wall across the view", MakeWinding({{6, 20, 20}, {6, 20, -20}, {6, -20, -20}, {6, -20, 20}}),
+         false, true},
+        {"a wall across the view, facing the other way",
+         MakeWinding({{6, -20, 20}, {6, -20, -20}, {6, 20, -20}, {6, 20, 20}}), false, true},
+        {"crossing a side face", MakeWinding({{6, 0, 0}, {6, 9, 1}, {7, 9, -1}}), false, true},
+        // Its points lie outside different planes, so culling cannot tell; its plane y = 6
+        // passes beside the whole frustum.
+        {"a plane that does not reach the frustum",
+         MakeWinding({{0, 6, -20}, {20, 6, -20}, {20, 6, 20}, {0, 6, 20}}), false, false},
+        // Beyond the left and the up planes, cutting past the corner between them.
+        {"cutting past a corner", MakeWinding({{8, 10, 0}, {8, 0, 5}, {9, 10, 5}}), false, false},
+        // A segment has no plane to test the frustum's edges against.
+        {"a segment past a corner", MakeWinding({{8, 10, 0}, {8, 0, 5}}), false, false},
+        {"a segment through the view", MakeWinding({{6, -9, 0}, {6, 9, 0}}), false, true},
+    };
+    const placedView_t placed = PlacedView();
+    for (const auto& c : cases) {
+        EXPECT_EQ(view.IsCulled(c.w), c.culled) << c.what;
+        EXPECT_EQ(view.IntersectsWinding(c.w), c.intersects) << c.what;
+
+        nuWinding world;
+        for (int i = 0; i < c.w.GetNumPoints(); i++) {
+            world.AddPoint(placed.World(c.w[i].ToVec3()));
+        }
+        EXPECT_EQ(placed.frustum.IsCulled(world), c.culled) << c.what;
+        EXPECT_EQ(placed.frustum.IntersectsWinding(world), c.intersects) << c.what;
+    }
+
+    // Against the separating-axis reference.
+    RandomGeometry random(43);
+    int culled = 0;
+    int overlapping = 0;
+    int uncaught = 0;
+    for (int i = 0; i < 3000; i++) {
+        const nuFrustum f = RandomFrustum(random, 3.0f);
+        const nuWinding w =
+            RandomWinding(random, random.Vec(-6.0f, 6.0f), random.Float(0.3f, 8.0f), 3 + i % 6);
+        const bool isCulled = f.IsCulled(w);
+        const bool intersects = f.IntersectsWinding(w);
+        const double gap = SeparationGap(FrustumPolyhedron(f), WindingPolyhedron(w));
+        if (isCulled) {
+            ASSERT_GT(gap, -1e-3) << "case " << i;
+            ASSERT_FALSE(intersects) << "case " << i;
+            culled++;
+        }
+        if (std::fabs(gap) > 1e-3) {
+            ASSERT_EQ(intersects, gap < 0) << "case " << i << " gap " << gap;
+            overlapping += gap < 0;
+            uncaught += gap > 0 && !isCulled;
+        }
+    }
+    EXPECT_GT(culled, 1000);
+    EXPECT_GT(overlapping, 300);
+    EXPECT_GT(uncaught, 100);
 }

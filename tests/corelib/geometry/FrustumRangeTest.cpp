@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "FrustumTestUtil.h"
+#include "WindingTestUtil.h"
 #include "corelib/geometry/Box.h"
 #include "corelib/geometry/Frustum.h"
 #include "corelib/geometry/Sphere.h"
+#include "corelib/geometry/Winding.h"
 
 namespace {
 
@@ -468,4 +470,72 @@ TEST(FrustumRangeTest, ClippedRangesHoldTheClippedVolume) {
         ASSERT_TRUE(RangeMatches(range, ref, !p.ContainsPoint(v.origin))) << "case " << i;
     }
     EXPECT_GT(inView, 200);
+}
+
+TEST(FrustumRangeTest, Windings) {
+    nuBounds range;
+    EXPECT_FALSE(view.ProjectedRange(nuWinding(), range));
+    EXPECT_TRUE(IsCleared(range));
+
+    // Wholly beyond the right side plane.
+    EXPECT_FALSE(view.ProjectedRange(MakeWinding({{10, -6, 0}, {10, -9, 1}, {12, -8, -1}}), range));
+    EXPECT_TRUE(IsCleared(range));
+
+    // Wholly inside: its points alone.
+    EXPECT_TRUE(view.ProjectedRange(MakeWinding({{10, 0, 0}, {10, 2, 1}, {12, -2, -1}}), range));
+    EXPECT_TRUE(
+        BoundsNear(range, nuBounds(nuVec3(10, -1.0f / 3.0f, -1.0f / 3.0f), nuVec3(12, 0.4f, 0.4f)), 1e-6f));
+
+    // Crossing only the left plane: it reaches the left edge of the view, no corner ray.
+    EXPECT_TRUE(view.ProjectedRange(MakeWinding({{10, 0, 0}, {10, 8, 1}, {12, 0, -1}}), range));
+    EXPECT_EQ(range[1].y, 1.0f);
+    EXPECT_LT(range[1].z, 1.0f);
+    EXPECT_GT(range[0].z, -1.0f);
+
+    // A wall across the whole view at depth 10: every point and edge is outside, and the
+    // four corner rays meet it halfway to the far plane.
+    EXPECT_TRUE(view.ProjectedRange(MakeWinding({{10, 20, 20}, {10, 20, -20}, {10, -20, -20}, {10, -20, 20}}),
+                                    range));
+    EXPECT_TRUE(BoundsNear(range, nuBounds(nuVec3(10, -1, -1), nuVec3(10, 1, 1)), 1e-5f));
+
+    // A floor below the apex, reaching back behind it: the lines of the two upper corner
+    // rays meet it behind the apex, which is no part of the view. The visible part runs
+    // from depth 10 (where the floor enters the view) to 30, on the right-hand side.
+    EXPECT_TRUE(view.ProjectedRange(MakeWinding({{-20, -5, -10}, {30, -5, -10}, {30, -5, 10}, {-20, -5, 10}}),
+                                    range));
+    EXPECT_FLOAT_EQ(range[1].x, 30.0f);
+    EXPECT_GE(range[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(range[0].y, -1.0f);
+    EXPECT_FLOAT_EQ(range[1].y, -1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(range[0].z, -1.0f);
+    EXPECT_FLOAT_EQ(range[1].z, 1.0f);
+}
+
+TEST(FrustumRangeTest, WindingRangesMatchTheClippedPolygon) {
+    RandomGeometry random(53);
+    int inView = 0;
+    int cornerRays = 0;
+    for (int i = 0; i < 1500; i++) {
+        const nuFrustum v = i % 2 == 0 ? view : RandomFrustum(random, 3.0f);
+        const nuWinding w = RandomWinding(random, InFrontOf(v, random), random.Float(0.5f, 12.0f), 3 + i % 7);
+        nuBounds range;
+        const bool ok = v.ProjectedRange(w, range);
+        const reference_t ref =
+            ProjectVertices(IntersectionVertices({ToLocal(WindingPolyhedron(w), v)}, v), v);
+        if (!ok) {
+            ASSERT_TRUE(ref.empty || ref.max[1] - ref.min[1] < 1e-3 || ref.max[2] - ref.min[2] < 1e-3)
+                << "case " << i;
+            ASSERT_TRUE(IsCleared(range)) << "case " << i;
+            continue;
+        }
+        if (ref.empty) {
+            continue;
+        }
+        inView++;
+        cornerRays += ref.onCornerRay;
+        ASSERT_TRUE(RangeMatches(range, ref, true)) << "case " << i;
+        ASSERT_GE(range[0].x, 0.0f) << "case " << i;
+    }
+    EXPECT_GT(inView, 500);
+    EXPECT_GT(cornerRays, 20);
 }
