@@ -171,12 +171,14 @@ bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
 
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
-      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem) {
+      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem),
+      savedDeclManager(nuLib::hostDeclManager) {
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
     nuLib::hostFileSystem = &fileSystem;
     cmdSystem = &cmds;
+    nuLib::hostDeclManager = &declManager;
 }
 
 TestHost::~TestHost() {
@@ -185,6 +187,21 @@ TestHost::~TestHost() {
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
     cmdSystem = savedCmdSystem;
+    nuLib::hostDeclManager = savedDeclManager;
+}
+
+const nuMaterial* FakeDeclManager::FindMaterial(const char* name, bool makeDefault) {
+    const std::string text = name != nullptr ? name : "";
+    materialLookups.push_back(lookup_t{text, makeDefault});
+    if (materials.count(text) != 0) {
+        return MaterialFor(text);
+    }
+    return makeDefault ? DefaultMaterial() : nullptr;
+}
+
+const nuMaterial* FakeDeclManager::MaterialFor(const std::string& name) const {
+    auto it = materials.find(name);
+    return it == materials.end() ? nullptr : reinterpret_cast<const nuMaterial*>(&*it);
 }
 
 //

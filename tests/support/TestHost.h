@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/CVarSystem.h"
 #include "engine/CmdSystem.h"
 #include "engine/Common.h"
+#include "engine/DeclManager.h"
 #include "engine/FileSystem.h"
 #include "platform/Sys.h"
 
@@ -213,6 +215,30 @@ private:
     std::string relativePath; // the last answer of OSPathToRelativePath
 };
 
+// Declarations by name. Every lookup is recorded; a name in `materials` finds its own
+// stand-in declaration, any other finds the one default stand-in when a default is asked
+// for and null otherwise. The stand-ins are opaque addresses, never dereferenced.
+class FakeDeclManager : public nuDeclManager {
+public:
+    const nuMaterial* FindMaterial(const char* name, bool makeDefault) override;
+
+    struct lookup_t {
+        std::string name;
+        bool makeDefault = false;
+    };
+    std::vector<lookup_t> materialLookups;
+    std::set<std::string> materials;
+
+    // The stand-in of a name of `materials`, and the default one.
+    const nuMaterial* MaterialFor(const std::string& name) const;
+    const nuMaterial* DefaultMaterial() const {
+        return reinterpret_cast<const nuMaterial*>(&defaultMaterial);
+    }
+
+private:
+    char defaultMaterial = 0;
+};
+
 // Records the text buffered for execution, one entry per call, with its mode.
 class RecordingCmdSystem : public nuCmdSystem {
 public:
@@ -237,6 +263,7 @@ public:
     FakeCVarSystem cvars;
     FakeFileSystem fileSystem;
     RecordingCmdSystem cmds;
+    FakeDeclManager declManager;
 
 private:
     nuSys* savedSys;
@@ -244,6 +271,7 @@ private:
     nuCVarSystem* savedCVars;
     nuFileSystem* savedFileSystem;
     nuCmdSystem* savedCmdSystem;
+    nuDeclManager* savedDeclManager;
 };
 
 // Formats like printf into a std::string (test helper).
