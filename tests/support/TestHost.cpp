@@ -8,6 +8,8 @@
 #include "corelib/Lib.h"
 #include "engine/CVar.h"
 #include "corelib/Str.h"
+#include "engine/Menus.h"
+#include "sound/SoundMemory.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -168,14 +170,48 @@ bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
     return false;
 }
 
+void FakeCVarSystem::SetCVarBool(const char* name, bool value, int32_t) {
+    auto var = variables.find(name != nullptr ? name : "");
+    if (var != variables.end()) {
+        var->second->SetBool(value);
+        return;
+    }
+    values[name != nullptr ? name : ""] = value ? "1" : "0";
+}
+
+void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags,
+                                    const char* description) {
+    const std::string key = name != nullptr ? name : "";
+    if (commands.count(key) != 0) {
+        nuLib::Printf("%s already defined\n", key.c_str());
+        return;
+    }
+    commands[key] = command_t{function, flags, description != nullptr ? description : ""};
+}
+
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
-      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem) {
+      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem), savedConsole(::console),
+      savedKeyInput(keyInput), savedSession(::session), savedRetainedHost(retainedInputHost),
+      savedMenuHook(menuActiveGuiHook), savedLoadingGateHook(comLoadingGateWaitingHook),
+      savedSoundTrimHook(soundTrimAudioMemoryHook), savedCurrent(current) {
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
     nuLib::hostFileSystem = &fileSystem;
     cmdSystem = &cmds;
+    ::console = &console;
+    keyInput = &keys;
+    ::session = &session;
+    retainedInputHost = &retained;
+    current = this;
+    menuActiveGuiHook = [] { return current != nullptr ? current->activeGui : nullptr; };
+    comLoadingGateWaitingHook = [] { return current != nullptr && current->loadingGateWaiting; };
+    soundTrimAudioMemoryHook = [](const char* reason) {
+        if (current != nullptr) {
+            current->audioTrims.emplace_back(reason != nullptr ? reason : "");
+        }
+    };
 }
 
 TestHost::~TestHost() {
@@ -184,6 +220,14 @@ TestHost::~TestHost() {
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
     cmdSystem = savedCmdSystem;
+    ::console = savedConsole;
+    keyInput = savedKeyInput;
+    ::session = savedSession;
+    retainedInputHost = savedRetainedHost;
+    menuActiveGuiHook = savedMenuHook;
+    comLoadingGateWaitingHook = savedLoadingGateHook;
+    soundTrimAudioMemoryHook = savedSoundTrimHook;
+    current = savedCurrent;
 }
 
 //
