@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "corelib/Lib.h"
+#include "engine/CVarSystem.h"
 #include "engine/Common.h"
 #include "platform/ConsoleWindow.h"
 #include "platform/SDLVideo.h"
@@ -90,6 +91,17 @@ void Sys_SyncWindowAfter(const char* context) {
 void Sys_ClearAspectLock() {
     // SDL2 keeps no aspect constraint of its own, so forgetting the lock releases it.
     aspectLock = aspectLock_t{};
+}
+
+void Sys_UpdateAspectLock(bool resized) {
+    (void)resized;
+    const bool shiftHeld = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    const nuCVarSystem* cvars = nuLib::hostCVarSystem;
+    const bool borderless = cvars != nullptr && cvars->GetCVarBool("r_borderless");
+    if (Sys_GameWindow() == nullptr || Sys_IsFullscreenState() || borderless || !shiftHeld) {
+        Sys_ClearAspectLock();
+    }
+    // Locking the ratio of a Shift-resize comes with the placement code's lock itself.
 }
 
 bool Sys_IsWindowTransitionActive() {

@@ -22,6 +22,10 @@ void Sys_SyncWindowAfter(const char* context);
 bool Sys_ModePixelSize(const sysDisplayMode_t* mode, int& pixelWidth, int& pixelHeight);
 // Drops the aspect-ratio lock of a Shift-resize.
 void Sys_ClearAspectLock();
+// The rule the event pump applies after every key event and at the end of every pump: the
+// lock holds only while a Shift key is held over a window that is neither fullscreen nor
+// borderless.
+void Sys_UpdateAspectLock(bool resized);
 // Set while a mode change runs: a second one is refused and tracking pauses.
 bool Sys_IsWindowTransitionActive();
 void Sys_SetWindowTransitionActive(bool active);
