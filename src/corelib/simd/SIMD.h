@@ -23,6 +23,12 @@ class nuPlane;
 class nuDrawVert;
 class nuVecX;
 class nuMatX;
+class nuMat4;
+class nuBounds;
+class nuJointQuat;
+class nuJointMat;
+struct jointWeight_t;
+struct compactSkinVert_t;
 
 class nuSIMDProcessor {
 public:
@@ -144,8 +150,47 @@ public:
     // rows before it factored and the rest untouched.
     virtual bool MatX_LDLTFactor(nuMatX& mat, nuVecX& invDiagonal, int n) = 0;
 
-    // Slots 64 to 92 (joints and skinning, trace and decal culling, triangle planes,
-    // tangents, light vectors, shadow caches and shadow-volume indexes) belong here.
+    //
+    // Joints and skinning. A joint matrix maps p to R·p + T; A × B applies B first. Weights
+    // address joint matrices by byte offset and mark the end of each vertex themselves
+    // (nextVertexOffset 12, or a non-zero flag in the index pairs), so no per-vertex weight
+    // counts are passed; numWeights is not read.
+    //
+    // Listed joints slerp their rotation and lerp their translation toward blendJoints.
+    virtual void BlendJoints(nuJointQuat* joints, const nuJointQuat* blendJoints, float lerp,
+                             const int* index, int numJoints) = 0;
+    virtual void ConvertJointQuatsToJointMats(nuJointMat* jointMats, const nuJointQuat* jointQuats,
+                                              int numJoints) = 0;
+    // The w float of each joint quaternion is set to 0.
+    virtual void ConvertJointMatsToJointQuats(nuJointQuat* jointQuats, const nuJointMat* jointMats,
+                                              int numJoints) = 0;
+    // jointMats[i] = jointMats[parents[i]] × jointMats[i] for i = firstJoint … lastJoint;
+    // parents come before their children.
+    virtual void TransformJoints(nuJointMat* jointMats, const int* parents, int firstJoint,
+                                 int lastJoint) = 0;
+    // The inverse for rigid parents, from lastJoint down to firstJoint.
+    virtual void UntransformJoints(nuJointMat* jointMats, const int* parents, int firstJoint,
+                                   int lastJoint) = 0;
+    // result[i] = joints1[i] × joints2[i]; result overlaps neither input.
+    virtual void MultiplyJoints(nuJointMat* result, const nuJointMat* joints1, const nuJointMat* joints2,
+                                int numJoints) = 0;
+    // Positions Σ J·base over each vertex's weights (one base vector per weight, carrying the
+    // weight); the bounds start at the zero box, so they always contain the origin.
+    virtual void TransformVertsNew(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                   const nuJointMat* joints, const nuVec4* base, const jointWeight_t* weights,
+                                   int numWeights) = 0;
+    // M = Σ weight·J per vertex applied to its four base vectors (position, normal, first and
+    // second tangent); nothing is renormalized.
+    virtual void TransformVertsAndTangents(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                           const nuJointMat* joints, const nuVec4* base,
+                                           const jointWeight_t* weights, int numWeights) = 0;
+    // As above with only the joint of each vertex's first weight, unweighted.
+    virtual void TransformVertsAndTangentsFast(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                               const nuJointMat* joints, const nuVec4* base,
+                                               const jointWeight_t* weights, int numWeights) = 0;
+
+    // Slots 73 to 92 (trace, decal and overlay culling, triangle planes, tangents, light
+    // vectors, shadow caches and shadow-volume indexes) belong here.
 
     //
     // Software sound mixing: samples on the 16-bit scale, mix buffers of 4096 interleaved
@@ -174,7 +219,26 @@ public:
     // Clamped to -32768 … 32767, truncated toward zero; NaN gives 0.
     virtual void MixedSoundToSamples(short* samples, const float* mixBuffer, int numSamples) = 0;
 
-    // Slots 102 to 105 (weighted skinning and four-weight joint palettes) follow here.
+    //
+    // More skinning.
+    //
+    // Positions Σ J·weights[w], walking the (jointMatOffset, last-weight flag) index pairs in
+    // step with the weight vectors; no bounds.
+    virtual void TransformVerts(nuDrawVert* verts, int numVerts, const nuJointMat* joints,
+                                const nuVec4* weights, const int* index, int numWeights) = 0;
+    // out[i] = jointsB[index[i]] × jointsA[index[i]] with the bottom row (0, 0, 0, 1).
+    virtual void MultiplyJointsToMat4s(nuMat4* out, const nuJointMat* jointsA, const nuJointMat* jointsB,
+                                       const int* index, int count) = 0;
+    // Compact vertices `stride` bytes apart, skinned with their four weighted joints (rows 0
+    // to 2 of each nuMat4); x, y, z of each position written, and the bounds, which start at
+    // the float extremes.
+    virtual void TransformVertsFourWeights(nuVec4* positions, nuVec3& mins, nuVec3& maxs,
+                                           const compactSkinVert_t* verts, int stride, int numVerts,
+                                           const nuMat4* joints) = 0;
+    // As above with the first joint alone; the weights are not read.
+    virtual void TransformVertsOneJoint(nuVec4* positions, nuVec3& mins, nuVec3& maxs,
+                                        const compactSkinVert_t* verts, int stride, int numVerts,
+                                        const nuMat4* joints) = 0;
 
     // Processor flags recorded when the object was created; nothing reads them.
     uint32_t cpuFlags = 0;
