@@ -29,6 +29,8 @@ class nuJointQuat;
 class nuJointMat;
 struct jointWeight_t;
 struct compactSkinVert_t;
+struct silEdge_t;
+struct dominantTri_t;
 
 class nuSIMDProcessor {
 public:
@@ -189,8 +191,78 @@ public:
                                                const nuJointMat* joints, const nuVec4* base,
                                                const jointWeight_t* weights, int numWeights) = 0;
 
-    // Slots 73 to 92 (trace, decal and overlay culling, triangle planes, tangents, light
-    // vectors, shadow caches and shadow-volume indexes) belong here.
+    //
+    // Culling against planes. Bits are sign bits of distances ((a·x + b·y) + c·z) + d, so a
+    // distance of -0 counts as behind a plane.
+    //
+    // Four planes widened by radius: bit k set when a point is in front of plane k or less
+    // than radius behind it, bit 4 + k when it is less than radius in front or behind it.
+    // totalOr is the OR of all bytes (0 for no points).
+    virtual void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                                const nuVec4* positions, int numVerts) = 0;
+    virtual void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                                const nuDrawVert* verts, int numVerts) = 0;
+    // Six planes: bit k set when the point is on the front side of plane k (+0 included).
+    virtual void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuVec4* points, int count) = 0;
+    virtual void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuDrawVert* verts,
+                                int count) = 0;
+    // (s, t) = the distances from the two planes, always written; bits 0 to 3 set when
+    // s < 0, t < 0, s > 1, t > 1.
+    virtual void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes,
+                                  const nuVec4* points, int count) = 0;
+    virtual void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes,
+                                  const nuDrawVert* verts, int count) = 0;
+
+    //
+    // Triangle planes, tangent frames, light vectors and shadow caches. Normalization uses
+    // the fast inverse square root (one Newton step), so a zero vector stays zero. numVerts
+    // of DeriveTriPlanes is not read.
+    //
+    virtual void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const uint16_t* indexes,
+                                 int numIndexes) = 0;
+    virtual void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const int* indexes,
+                                 int numIndexes) = 0;
+    virtual void DeriveTriPlanes(nuPlane* planes, const nuDrawVert* verts, int numVerts, const int* indexes,
+                                 int numIndexes) = 0;
+    // Triangle planes, and at every referenced vertex the sum of the unit normals and
+    // tangents of its triangles; unreferenced vertices keep their frames.
+    virtual void DeriveTangents(nuPlane* planes, nuDrawVert* verts, int numVerts, const int* indexes,
+                                int numIndexes) = 0;
+    virtual void DeriveUnsmoothedTangents(nuDrawVert* verts, const dominantTri_t* dominantTris,
+                                          int numVerts) = 0;
+    // Unit normal, then each tangent made orthogonal to it and unit length.
+    virtual void NormalizeTangents(nuDrawVert* verts, int numVerts) = 0;
+    // For referenced vertices only: (L · first tangent, L · second tangent, L · normal) with
+    // L = lightOrigin - position.
+    virtual void CreateTextureSpaceLightVectors(nuVec3* lightVectors, const nuVec3& lightOrigin,
+                                                const nuDrawVert* verts, int numVerts, const int* indexes,
+                                                int numIndexes) = 0;
+    // For referenced vertices only: the half-angle vector in texture space, w = 1.
+    virtual void CreateSpecularTextureCoords(nuVec4* texCoords, const nuVec3& lightOrigin,
+                                             const nuVec3& viewOrigin, const nuDrawVert* verts, int numVerts,
+                                             const int* indexes, int numIndexes) = 0;
+    // Every vertex whose vertRemap entry is 0 gets (x, y, z, 1) and (position - light, 0) at
+    // entries j and j + 1, and vertRemap becomes j; answers the entries written.
+    virtual int CreateShadowCache(nuVec4* vertexCache, int* vertRemap, const nuVec3& lightOrigin,
+                                  const nuDrawVert* verts, int numVerts) = 0;
+    // (x, y, z, 1) and (x, y, z, 0) for every vertex; answers 2 · numVerts.
+    virtual int CreateVertexProgramShadowCache(nuVec4* vertexCache, const nuDrawVert* verts,
+                                               int numVerts) = 0;
+
+    //
+    // Shadow-volume indexes over a cache of two entries per vertex (2v near, 2v + 1 far);
+    // facing flags are 0 or 1 and are XORed into entry numbers. shadowIndexes holds six
+    // entries per edge or triangle.
+    //
+    virtual int CountFacing(const byte* facing, int numFaces) = 0;
+    // Marks triangles whose three vertices share a cull bit as facing; answers the count of
+    // facing triangles.
+    virtual int MarkCulledTrianglesFacing(byte* facing, int numFaces, const int* indexes,
+                                          const byte* cullBits) = 0;
+    virtual int CreateSilShadowIndexes(int* shadowIndexes, const byte* facing, const silEdge_t* silEdges,
+                                       int numSilEdges) = 0;
+    virtual int CreateCapShadowIndexes(int* shadowIndexes, const byte* facing, const int* indexes,
+                                       int numIndexes) = 0;
 
     //
     // Software sound mixing: samples on the 16-bit scale, mix buffers of 4096 interleaved

@@ -87,6 +87,43 @@ public:
     void TransformVertsAndTangentsFast(nuDrawVert* verts, int numVerts, nuBounds& bounds,
                                        const nuJointMat* joints, const nuVec4* base,
                                        const jointWeight_t* weights, int numWeights) override;
+    void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                        const nuVec4* positions, int numVerts) override;
+    void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                        const nuDrawVert* verts, int numVerts) override;
+    void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuVec4* points, int count) override;
+    void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuDrawVert* verts, int count) override;
+    void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes, const nuVec4* points,
+                          int count) override;
+    void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes, const nuDrawVert* verts,
+                          int count) override;
+    void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const uint16_t* indexes,
+                         int numIndexes) override;
+    void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const int* indexes,
+                         int numIndexes) override;
+    void DeriveTriPlanes(nuPlane* planes, const nuDrawVert* verts, int numVerts, const int* indexes,
+                         int numIndexes) override;
+    void DeriveTangents(nuPlane* planes, nuDrawVert* verts, int numVerts, const int* indexes,
+                        int numIndexes) override;
+    void DeriveUnsmoothedTangents(nuDrawVert* verts, const dominantTri_t* dominantTris,
+                                  int numVerts) override;
+    void NormalizeTangents(nuDrawVert* verts, int numVerts) override;
+    void CreateTextureSpaceLightVectors(nuVec3* lightVectors, const nuVec3& lightOrigin,
+                                        const nuDrawVert* verts, int numVerts, const int* indexes,
+                                        int numIndexes) override;
+    void CreateSpecularTextureCoords(nuVec4* texCoords, const nuVec3& lightOrigin, const nuVec3& viewOrigin,
+                                     const nuDrawVert* verts, int numVerts, const int* indexes,
+                                     int numIndexes) override;
+    int CreateShadowCache(nuVec4* vertexCache, int* vertRemap, const nuVec3& lightOrigin,
+                          const nuDrawVert* verts, int numVerts) override;
+    int CreateVertexProgramShadowCache(nuVec4* vertexCache, const nuDrawVert* verts, int numVerts) override;
+    int CountFacing(const byte* facing, int numFaces) override;
+    int MarkCulledTrianglesFacing(byte* facing, int numFaces, const int* indexes,
+                                  const byte* cullBits) override;
+    int CreateSilShadowIndexes(int* shadowIndexes, const byte* facing, const silEdge_t* silEdges,
+                               int numSilEdges) override;
+    int CreateCapShadowIndexes(int* shadowIndexes, const byte* facing, const int* indexes,
+                               int numIndexes) override;
     void UpSamplePCMTo44kHz(float* dest, const short* pcm, int numSamples, int kHz, int numChannels) override;
     void UpSampleOGGTo44kHz(float* dest, const float* const* ogg, int numSamples, int kHz,
                             int numChannels) override;

@@ -1,8 +1,9 @@
 #pragma once
 // nuSIMD_SSE2: the SIMD processor for x86-64, where SSE2 is always there. It overrides the
 // dot products against render vertices, planes and packed vectors, the comparisons, the
-// bounds of render vertices, and the joint products and skinning, each with results
-// identical to the portable code, and inherits everything else.
+// bounds of render vertices, the joint products and skinning, the triangle planes of render
+// vertices and the shadow caches, each with results identical to the portable code, and
+// inherits everything else.
 
 #include "corelib/simd/SIMD_Generic.h"
 
@@ -52,6 +53,14 @@ public:
                                        const jointWeight_t* weights, int numWeights) override;
     void TransformVerts(nuDrawVert* verts, int numVerts, const nuJointMat* joints, const nuVec4* weights,
                         const int* index, int numWeights) override;
+
+    // Triangle planes of render vertices four at a time, and the shadow caches.
+    void DeriveTriPlanes(nuPlane* planes, const nuDrawVert* verts, int numVerts, const int* indexes,
+                         int numIndexes) override;
+    using nuSIMD_Generic::DeriveTriPlanes;
+    int CreateShadowCache(nuVec4* vertexCache, int* vertRemap, const nuVec3& lightOrigin,
+                          const nuDrawVert* verts, int numVerts) override;
+    int CreateVertexProgramShadowCache(nuVec4* vertexCache, const nuDrawVert* verts, int numVerts) override;
 };
 
 #endif
