@@ -39,6 +39,13 @@ char* ReadSDLClipboard(const char*& sdlError) {
     return text;
 }
 
+// SDL's X11 clipboard queues its claim on the selection without sending it, so another
+// program could still find the former owner (or none) until the next event pump. A
+// question about the clipboard goes to the server behind the claim and sends it along.
+void DeliverClaim() {
+    SDL_HasClipboardText();
+}
+
 } // namespace
 
 char* Sys_ReadClipboardText() {
@@ -74,7 +81,9 @@ void Sys_WriteClipboardText(const char* text) {
     if (!sdlVideo::IsMainThread()) {
         return;
     }
-    SDL_SetClipboardText(text);
+    if (SDL_SetClipboardText(text) == 0) {
+        DeliverClaim();
+    }
 }
 
 bool Sys_GetClipboardText(nuStr& text, nuStr& error) {
@@ -121,6 +130,7 @@ bool Sys_SetClipboardText(const char* text, nuStr& error) {
     if (SDL_SetClipboardText(text) != 0) {
         return Sys_FormatSdlFailure(error, "SDL clipboard write failed", SDL_GetError());
     }
+    DeliverClaim();
     error.Empty();
     return true;
 }

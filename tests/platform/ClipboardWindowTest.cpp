@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "XClipboardPeer.h"
 #include "corelib/Heap.h"
 #include "platform/Clipboard.h"
 #include "platform/SDLVideo.h"
@@ -28,31 +29,34 @@ namespace {
 // Long enough for a loaded machine; only reached when something hangs.
 constexpr auto PATIENCE = std::chrono::seconds(30);
 
-// A child program with its standard input on a pipe, and its output on one when asked
-// (else both its outputs go to /dev/null).
+// A child program with its standard input on a pipe and one of its outputs on another;
+// its standard output goes to /dev/null when its errors are read.
 struct child_t {
     pid_t pid = -1;
     int input = -1;
     int output = -1;
 };
 
-child_t Spawn(const std::vector<std::string>& args, bool readOutput) {
+child_t Spawn(const std::vector<std::string>& args, int readStream) {
     child_t child;
     int in[2];
-    int out[2] = {-1, -1};
-    if (pipe2(in, O_CLOEXEC) != 0 || (readOutput && pipe2(out, O_CLOEXEC) != 0)) {
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe";
+        return child;
+    }
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe";
+        close(in[0]);
+        close(in[1]);
         return child;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    if (readOutput) {
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    } else {
-        // xclip -quiet still reports every request it serves, on standard error.
+    posix_spawn_file_actions_adddup2(&actions, out[1], readStream);
+    if (readStream == STDERR_FILENO) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     std::vector<char*> argv;
     for (const std::string& arg : args) {
@@ -62,21 +66,32 @@ child_t Spawn(const std::vector<std::string>& args, bool readOutput) {
     const int spawned = posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
-    if (readOutput) {
-        close(out[1]);
-    }
+    close(out[1]);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << args[0] << " (is the xclip package installed?)";
         close(in[1]);
-        if (readOutput) {
-            close(out[0]);
-        }
+        close(out[0]);
         child.pid = -1;
         return child;
     }
     child.input = in[1];
-    child.output = readOutput ? out[0] : -1;
+    child.output = out[0];
     return child;
+}
+
+// Compares texts too long to print: on a difference it tells the sizes and where they part.
+testing::AssertionResult Same(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return testing::AssertionSuccess();
+    }
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        at++;
+    }
+    return testing::AssertionFailure()
+           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << at
+           << ": " << testing::PrintToString(actual.substr(at, 16)) << " for "
+           << testing::PrintToString(expected.substr(at, 16));
 }
 
 int Reap(pid_t pid) {
@@ -87,7 +102,7 @@ int Reap(pid_t pid) {
 // What another program reads from the clipboard. SDL answers its request from our event
 // loop, so the events are pumped while it runs.
 std::string ReadWithXclip() {
-    child_t child = Spawn({"xclip", "-selection", "clipboard", "-o"}, true);
+    child_t child = Spawn({"xclip", "-selection", "clipboard", "-o"}, STDOUT_FILENO);
     if (child.pid < 0) {
         return "";
     }
@@ -118,34 +133,69 @@ std::string ReadWithXclip() {
 
 class ClipboardWindowTest : public WindowTest {
 protected:
+    // An xclip that ends early must fail the test, not end it through SIGPIPE.
+    void SetUp() override {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &savedPipeAction);
+        WindowTest::SetUp();
+    }
+
     void TearDown() override {
+        sigaction(SIGPIPE, &savedPipeAction, nullptr);
         StopOffer();
         WindowTest::TearDown();
     }
 
     // Another program takes the clipboard with these bytes and serves them until the test
-    // ends; answers once our reads see them.
+    // ends. xclip -quiet says on standard error when it owns the clipboard, and then once
+    // for every request it serves; its errors stay open until it is stopped.
     void OfferWithXclip(const std::string& bytes) {
         StopOffer();
         nuStr error;
         ASSERT_TRUE(Sys_SetClipboardText("before the offer", error)) << error.c_str();
-        offer = Spawn({"xclip", "-selection", "clipboard", "-i", "-quiet"}, false);
+        offer = Spawn({"xclip", "-selection", "clipboard", "-i", "-quiet"}, STDERR_FILENO);
         ASSERT_GE(offer.pid, 0);
-        ASSERT_EQ(write(offer.input, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        offerSaid.clear();
+        ASSERT_EQ(write(offer.input, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()))
+            << OfferState();
         close(offer.input);
         offer.input = -1;
-        // Until xclip owns the clipboard, the plain read sees our own text.
         const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+        while (offerSaid.find("Waiting for selection requests") == std::string::npos) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "xclip did not take the clipboard: " << OfferState();
+            pollfd readable = {offer.output, POLLIN, 0};
+            if (poll(&readable, 1, 50) > 0) {
+                char buffer[512];
+                const ssize_t n = read(offer.output, buffer, sizeof(buffer));
+                ASSERT_GT(n, 0) << "xclip ended early: " << OfferState();
+                offerSaid.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        // It says so as it sends its claim to the server: until the claim arrives, our
+        // reads still see our own text.
         for (;;) {
             char* seen = Sys_ReadClipboardText();
             const bool ours = seen != nullptr && std::string(seen) == "before the offer";
             Mem_Free(seen);
             if (!ours) {
-                return;
+                break;
             }
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xclip did not take the clipboard";
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "the clipboard stayed ours: " << OfferState();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+    }
+
+    std::string OfferState() {
+        int status = 0;
+        std::string state = "it still runs";
+        if (offer.pid > 0 && waitpid(offer.pid, &status, WNOHANG) == offer.pid) {
+            state = "it ended with status " + std::to_string(status);
+            offer.pid = -1;
+        }
+        return state + ", having said: " + offerSaid;
     }
 
     void StopOffer() {
@@ -153,6 +203,12 @@ protected:
             kill(offer.pid, SIGTERM);
             Reap(offer.pid);
             offer.pid = -1;
+        }
+        for (int* fd : {&offer.input, &offer.output}) {
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
         }
     }
 
@@ -172,6 +228,8 @@ protected:
     }
 
     child_t offer;
+    struct sigaction savedPipeAction = {};
+    std::string offerSaid;
 };
 
 // 65536 bytes of two-byte scalars: exactly the transport limit.
@@ -227,7 +285,25 @@ TEST_F(ClipboardWindowTest, AnotherProgramReadsWhatWePut) {
 
     const std::string limit = LimitText();
     ASSERT_TRUE(Sys_SetClipboardText(limit.c_str(), error)) << error.c_str();
-    EXPECT_EQ(ReadWithXclip(), limit);
+    EXPECT_TRUE(Same(ReadWithXclip(), limit));
+}
+
+TEST_F(ClipboardWindowTest, TheClaimReachesTheServerBeforeTheCallReturns) {
+    // Left by another program, the clipboard has no owner.
+    OfferWithXclip("gone soon");
+    StopOffer();
+    XClipboardPeer peer;
+    ASSERT_TRUE(peer.Connected());
+    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    while (peer.ClipboardHasOwner()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the server kept the owner that left";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    // Another client sees our claim at once, with no event pumped in between.
+    nuStr error;
+    ASSERT_TRUE(Sys_SetClipboardText("claimed", error)) << error.c_str();
+    EXPECT_TRUE(peer.ClipboardHasOwner());
 }
 
 TEST_F(ClipboardWindowTest, WeReadWhatAnotherProgramOffers) {
@@ -240,7 +316,7 @@ TEST_F(ClipboardWindowTest, WeReadWhatAnotherProgramOffers) {
 
     const std::string limit = LimitText();
     OfferWithXclip(limit);
-    EXPECT_EQ(CheckedRead(), limit);
+    EXPECT_TRUE(Same(CheckedRead(), limit));
 }
 
 TEST_F(ClipboardWindowTest, TheCheckedFormsRefuseTextOutsideTheTransportRule) {
@@ -258,7 +334,7 @@ TEST_F(ClipboardWindowTest, TheCheckedFormsRefuseTextOutsideTheTransportRule) {
     for (const auto& o : offers) {
         OfferWithXclip(o.offered);
         EXPECT_EQ(CheckedRead(false), o.error);
-        EXPECT_EQ(PlainRead(), o.offered);
+        EXPECT_TRUE(Same(PlainRead(), o.offered));
     }
 
     // What we are asked to put there: refused, and the clipboard keeps what it had.
