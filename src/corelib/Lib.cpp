@@ -23,6 +23,7 @@ nuSys* nuLib::hostSys = nullptr;
 nuCommon* nuLib::hostCommon = nullptr;
 nuCVarSystem* nuLib::hostCVarSystem = nullptr;
 nuFileSystem* nuLib::hostFileSystem = nullptr;
+nuDeclManager* nuLib::hostDeclManager = nullptr;
 
 namespace {
 

@@ -17,11 +17,13 @@
 
 #include "corelib/Lib.h"
 #include "engine/CVarSystem.h"
+#include "engine/CmdSystem.h"
 #include "engine/Common.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/ConsoleWindow.h"
 #include "platform/Crash.h"
+#include "platform/Input.h"
 #include "platform/MainWindow.h"
 #include "platform/Output.h"
 #include "platform/PacketServer.h"
@@ -192,7 +194,9 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 void Sys_Init() {
     Sys_DeveloperNoteOnce(comNoted, COM_NOTE);
     Sys_KeepTimerResolution();
-    // The "in_restart" command arrives with the command system and the input layer.
+    if (cmdSystem != nullptr) {
+        cmdSystem->AddCommand("in_restart", Sys_InRestart_f, CMD_FL_SYSTEM, "restarts the input system");
+    }
 
     const sysEntryServices_t& probe = entryServices;
     if (probe.userName != nullptr) {

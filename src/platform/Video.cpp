@@ -68,7 +68,7 @@ const sysVideoCommand_t videoCommands[SYS_VIDEO_COMMANDS] = {
     {"listControllers", 2, "lists SDL3 controller, sensor, touchpad, and battery diagnostics", nullptr},
     {"sdl3MouseCaptureDiagnostics", 2,
      "toggles SDL3 mouse capture and prints backend state; optional repeat count is clamped to 1..8",
-     nullptr},
+     Sys_MouseCaptureDiagnostics_f},
     {"windowMinimizeTest", 3,
      "development: minimize the game window, as leaving full screen does, so the frame cap of a window that "
      "shows "
@@ -351,7 +351,7 @@ void Sys_ReleaseWindowState() {
     video.preserving = video.preserveRequest && video.window != nullptr;
     Sys_ClearAspectLock();
     // The mouse and the controllers let go with their own state.
-    Sys_QuitControllerSubsystems();
+    Sys_ReleaseWindowInput();
     NativeRoute_InvalidateClaim();
     sysPump.inBackground = false;
     if (!video.preserving) {
@@ -383,6 +383,7 @@ void Sys_ShutdownVideo() {
         Sys_SetFullscreenState(false);
     }
     video.nativeDevice = nullptr;
+    Sys_ResetInput();
     video.preserving = false;
 }
 

@@ -17,6 +17,7 @@
 #include "PlatformTestUtil.h"
 #include "TestHost.h"
 #include "platform/ConsoleWindow.h"
+#include "platform/Input.h"
 #include "platform/Main.h"
 #include "platform/Output.h"
 #include "platform/PacketServer.h"
@@ -249,6 +250,15 @@ TEST_F(SysInitTest, ReportsTheMachineAndFillsTheSystemVariables) {
     EXPECT_STREQ(sys_arch.GetString(), "Linux 6.1.0");
     EXPECT_TRUE(win_keepTimerResolution.GetBool());
     EXPECT_TRUE(overridden.empty());
+}
+
+TEST_F(SysInitTest, RegistersTheInputRestart) {
+    Sys_Init();
+    ASSERT_EQ(host.cmds.commands.count("in_restart"), 1u);
+    const RecordingCmdSystem::command_t& command = host.cmds.commands.at("in_restart");
+    EXPECT_EQ(command.function, &Sys_InRestart_f);
+    EXPECT_EQ(command.flags, CMD_FL_SYSTEM);
+    EXPECT_EQ(command.description, "restarts the input system");
 }
 
 TEST_F(SysInitTest, AProcessorOverrideIsAppliedAndPrinted) {

@@ -9,6 +9,8 @@
 #include "corelib/Lib.h"
 #include "corelib/Str.h"
 #include "engine/CVar.h"
+#include "engine/Menus.h"
+#include "sound/SoundMemory.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -169,14 +171,50 @@ bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
     return false;
 }
 
+void FakeCVarSystem::SetCVarBool(const char* name, bool value, int32_t) {
+    auto var = variables.find(name != nullptr ? name : "");
+    if (var != variables.end()) {
+        var->second->SetBool(value);
+        return;
+    }
+    values[name != nullptr ? name : ""] = value ? "1" : "0";
+}
+
+void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags,
+                                    const char* description) {
+    const std::string key = name != nullptr ? name : "";
+    if (commands.count(key) != 0) {
+        nuLib::Printf("%s already defined\n", key.c_str());
+        return;
+    }
+    commands[key] = command_t{function, flags, description != nullptr ? description : ""};
+}
+
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
-      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem) {
+      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem),
+      savedDeclManager(nuLib::hostDeclManager), savedConsole(::console),
+      savedKeyInput(keyInput), savedSession(::session), savedRetainedHost(retainedInputHost),
+      savedMenuHook(menuActiveGuiHook), savedLoadingGateHook(comLoadingGateWaitingHook),
+      savedSoundTrimHook(soundTrimAudioMemoryHook), savedCurrent(current) {
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
     nuLib::hostFileSystem = &fileSystem;
     cmdSystem = &cmds;
+    nuLib::hostDeclManager = &declManager;
+    ::console = &console;
+    keyInput = &keys;
+    ::session = &session;
+    retainedInputHost = &retained;
+    current = this;
+    menuActiveGuiHook = [] { return current != nullptr ? current->activeGui : nullptr; };
+    comLoadingGateWaitingHook = [] { return current != nullptr && current->loadingGateWaiting; };
+    soundTrimAudioMemoryHook = [](const char* reason) {
+        if (current != nullptr) {
+            current->audioTrims.emplace_back(reason != nullptr ? reason : "");
+        }
+    };
 }
 
 TestHost::~TestHost() {
@@ -185,6 +223,29 @@ TestHost::~TestHost() {
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
     cmdSystem = savedCmdSystem;
+    nuLib::hostDeclManager = savedDeclManager;
+    ::console = savedConsole;
+    keyInput = savedKeyInput;
+    ::session = savedSession;
+    retainedInputHost = savedRetainedHost;
+    menuActiveGuiHook = savedMenuHook;
+    comLoadingGateWaitingHook = savedLoadingGateHook;
+    soundTrimAudioMemoryHook = savedSoundTrimHook;
+    current = savedCurrent;
+}
+
+const nuMaterial* FakeDeclManager::FindMaterial(const char* name, bool makeDefault) {
+    const std::string text = name != nullptr ? name : "";
+    materialLookups.push_back(lookup_t{text, makeDefault});
+    if (materials.count(text) != 0) {
+        return MaterialFor(text);
+    }
+    return makeDefault ? DefaultMaterial() : nullptr;
+}
+
+const nuMaterial* FakeDeclManager::MaterialFor(const std::string& name) const {
+    auto it = materials.find(name);
+    return it == materials.end() ? nullptr : reinterpret_cast<const nuMaterial*>(&*it);
 }
 
 //
