@@ -12,6 +12,9 @@
 constexpr int SHA256_BLOCK_SIZE = 64;
 constexpr int SHA256_DIGEST_SIZE = 32;
 
+// The round constants, shared by both transforms (16-byte aligned for vector loads).
+extern const uint32_t SHA256_roundConstants[64];
+
 // Compresses numBlocks whole 64-byte blocks into the chaining value.
 typedef void (*SHA256_TransformFunc)(uint32_t state[8], const byte* blocks, size_t numBlocks);
 

@@ -163,6 +163,8 @@ public:
     static bool CharIsLower(int c);
     static bool CharIsUpper(int c);
     static bool CharIsPrintable(int c);
+    // 0 to 15 for a hexadecimal digit of either case, -1 for anything else.
+    static int HexDigitValue(int c);
     static bool HasLower(const char* text);
     static bool HasUpper(const char* text);
     // Whether some byte of `set` occurs in the string.

@@ -308,6 +308,19 @@ bool nuStr::CharIsPrintable(int c) {
     return PrintableTable[static_cast<byte>(c)] != 0;
 }
 
+int nuStr::HexDigitValue(int c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
 bool nuStr::HasLower(const char* text) {
     if (text == nullptr) {
         return false;

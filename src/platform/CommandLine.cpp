@@ -88,16 +88,7 @@ bool IsUtf8(const char* text) {
 } // namespace
 
 int Sys_HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return nuStr::HexDigitValue(c);
 }
 
 void Sys_PercentDecode(const nuStr& source, nuStr& out) {

@@ -158,19 +158,6 @@ DefaultChains& GetDefaultChains() {
 
 char lexerBaseFolder[256];
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 const punctDef_t* Lexer_DefaultPunctuations() {
@@ -327,7 +314,7 @@ void nuToken::ComputeNumberValue() {
         if (*p != '\0') {
             p++;
         }
-        for (int d; (d = HexDigitValue(*p)) >= 0; p++) {
+        for (int d; (d = nuStr::HexDigitValue(*p)) >= 0; p++) {
             v = v * 16u + static_cast<uint32_t>(d);
         }
         intValue = v;
@@ -866,7 +853,7 @@ int nuLexer::ReadNumber(nuToken* token) {
         token->AppendUnterminated(c);
         token->AppendUnterminated(c2);
         script_p += 2;
-        while (HexDigitValue(c = Char(script_p)) >= 0) {
+        while (nuStr::HexDigitValue(c = Char(script_p)) >= 0) {
             token->AppendUnterminated(c);
             script_p++;
         }
