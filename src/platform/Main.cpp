@@ -24,6 +24,7 @@
 #include "platform/ConsoleWindow.h"
 #include "platform/Crash.h"
 #include "platform/Input.h"
+#include "platform/MainWindow.h"
 #include "platform/Output.h"
 #include "platform/PacketServer.h"
 #include "platform/Processor.h"
@@ -98,6 +99,8 @@ void PlatformOverrideProcessor(const char* kind) {
 
 sysEntryServices_t Sys_PlatformEntryServices() {
     sysEntryServices_t services;
+    services.beginBusyCursor = Sys_BeginStartupBusyCursor;
+    services.endBusyCursor = Sys_EndStartupBusyCursor;
     services.setWorkingSetLimits = Sys_SetWorkingSetLimits;
     services.takeLaunchMemoryStatus = Sys_TakeLaunchMemoryStatus;
     services.installCrashHandlers = Sys_InstallCrashHandlers;
@@ -108,6 +111,7 @@ sysEntryServices_t Sys_PlatformEntryServices() {
     services.totalSystemMemoryMB = Sys_TotalSystemMemoryMB;
     services.videoMemoryMB = Sys_VideoMemoryMB;
     services.formatMemorySize = Sys_FormatMemorySize;
+    services.focusGameWindow = Sys_FocusGameWindow;
     return services;
 }
 
@@ -122,7 +126,9 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
         Sys_ErrorExit("Sys_Main: there is no engine to start");
     }
 
-    // The busy cursor belongs to the game window, which does not exist yet.
+    if (services.beginBusyCursor != nullptr) {
+        services.beginBusyCursor();
+    }
     if (services.setWorkingSetLimits != nullptr) {
         services.setWorkingSetLimits(WORKING_SET_MINIMUM, WORKING_SET_MAXIMUM);
     }
@@ -163,6 +169,9 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 
     Sys_StartAsyncThread();
     ShowConsoleAtStart();
+    if (services.endBusyCursor != nullptr) {
+        services.endBusyCursor();
+    }
 
     if (std::strstr(received.c_str(), "+debugger") != nullptr) {
         return 0;

@@ -16,6 +16,7 @@
 #include "platform/Display.h"
 #include "platform/EventPump.h"
 #include "platform/Input.h"
+#include "platform/MainWindow.h"
 #include "platform/NativeInput.h"
 #include "platform/Output.h"
 #include "platform/SDLVideo.h"
@@ -252,6 +253,7 @@ bool Sys_InitVideo() {
         Sys_PrintDisplays();
     }
     Sys_RefreshDesktopSize();
+    Sys_ShowPendingBusyCursor();
     return true;
 }
 
@@ -370,6 +372,7 @@ void Sys_ShutdownVideo() {
             sysPump.lifecycleWatchInstalled = false;
         }
         Sys_ClearLifecycleFlags();
+        Sys_DropBusyCursor();
         sdlVideo::QuitVideo();
         NativeRoute_InvalidateClaim();
         video.initialized = false;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "corelib/geometry/PointSetSide.h"
+
 namespace {
 
 // Working storage of one call: on the stack for the usual small meshes, on the heap for
@@ -353,57 +355,13 @@ bool nuSurface::IsPolytope(float epsilon) const {
 }
 
 int nuSurface::PlaneSide(const nuPlane& plane, float epsilon) const {
-    bool front = false;
-    bool back = false;
-    for (int i = 0; i < vertices.Num(); i++) {
-        const float d = plane.Distance(vertices[i].position);
-        if (d < -epsilon) {
-            if (front) {
-                return SIDE_CROSS;
-            }
-            back = true;
-        } else if (d > epsilon) {
-            if (back) {
-                return SIDE_CROSS;
-            }
-            front = true;
-        }
-    }
-    if (back) {
-        return SIDE_BACK;
-    }
-    if (front) {
-        return SIDE_FRONT;
-    }
-    return SIDE_ON;
+    return PointSet_PlaneSide(
+        vertices.Num(), [&](int i) { return plane.Distance(vertices[i].position); }, epsilon);
 }
 
 float nuSurface::PlaneDistance(const nuPlane& plane) const {
-    // Sign bits decide throughout, so a distance of −0 counts as behind.
-    float min = INFINITY_DISTANCE;
-    float max = -INFINITY_DISTANCE;
-    for (int i = 0; i < vertices.Num(); i++) {
-        const float d = plane.Distance(vertices[i].position);
-        if (d < min) {
-            min = d;
-            if (std::signbit(min) && !std::signbit(max)) {
-                return 0.0f;
-            }
-        }
-        if (d > max) {
-            max = d;
-            if (std::signbit(min) && !std::signbit(max)) {
-                return 0.0f;
-            }
-        }
-    }
-    if (!std::signbit(min)) {
-        return min;
-    }
-    if (std::signbit(max)) {
-        return max;
-    }
-    return 0.0f;
+    return PointSet_PlaneDistance(vertices.Num(),
+                                  [&](int i) { return plane.Distance(vertices[i].position); });
 }
 
 bool nuSurface::RayIntersection(const nuVec3& start, const nuVec3& dir, float& scale,

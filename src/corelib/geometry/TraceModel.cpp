@@ -142,6 +142,20 @@ void nuTraceModel::SetDodecahedronTopology() {
     isConvex = true;
 }
 
+void nuTraceModel::InitOctahedronShape() {
+    type = TRM_OCTAHEDRON;
+    numVerts = 6;
+    SetTopology(*this, octEdges, 12, octPolyEdges, 8);
+    isConvex = true;
+}
+
+void nuTraceModel::InitBoneShape() {
+    type = TRM_BONE;
+    numVerts = 5;
+    SetTopology(*this, boneEdges, 9, bonePolyEdges, 6);
+    isConvex = true;
+}
+
 void nuTraceModel::SetupBox(const nuBounds& boxBounds) {
     if (type != TRM_BOX) {
         SetBoxTopology();
@@ -165,10 +179,7 @@ void nuTraceModel::SetupBox(float size) {
 
 void nuTraceModel::SetupOctahedron(const nuBounds& octBounds) {
     if (type != TRM_OCTAHEDRON) {
-        type = TRM_OCTAHEDRON;
-        numVerts = 6;
-        SetTopology(*this, octEdges, 12, octPolyEdges, 8);
-        isConvex = true;
+        InitOctahedronShape();
     }
     const nuVec3 c = octBounds.GetCenter();
     const nuVec3 h = octBounds[1] - c;
@@ -359,10 +370,7 @@ void nuTraceModel::SetupCone(float height, float width, int numSides) {
 
 void nuTraceModel::SetupBone(float length, float width) {
     if (type != TRM_BONE) {
-        type = TRM_BONE;
-        numVerts = 5;
-        SetTopology(*this, boneEdges, 9, bonePolyEdges, 6);
-        isConvex = true;
+        InitBoneShape();
     }
     const float halfLength = length * 0.5f;
     verts[0].Set(0.0f, 0.0f, -halfLength);

@@ -103,6 +103,13 @@ public:
     void SetBoxTopology();
     void SetDodecahedronTopology();
 
+    // The fixed numbering of each shape by its declaration keyword: type, counts, edges and
+    // polygon edge lists, convex. Vertex positions are left to the caller.
+    void InitBoxShape() { SetBoxTopology(); }
+    void InitOctahedronShape();
+    void InitDodecahedronShape() { SetDodecahedronTopology(); }
+    void InitBoneShape();
+
     // Builds in volume a closed prism extruded from this polygon model by thickness against
     // the polygon's normal. volume may be this model.
     void MakePolygonVolume(nuTraceModel& volume, float thickness) const;
@@ -131,6 +138,27 @@ public:
     nuFaceIntegrals FaceIntegrals(int polyNum, int a, int b, int c) const;
     nuVolumeIntegrals VolumeIntegrals() const;
 
+    // Mass, centre of mass and the inertia tensor about that centre for a density
+    // (TraceModelShapes.cpp). A polygon is weighed as its volume of thickness 1; a shape
+    // without volume reports mass 1, centre 0 and the identity tensor.
+    void ComputeMassProperties(float density, float& mass, nuVec3& centerOfMass, nuMat3& inertiaTensor) const;
+    // The area of polygon polyNum; 0 for a number out of range.
+    float PolygonArea(int polyNum) const;
+    // The edges between the polygons facing the viewer and those facing away, as signed edge
+    // numbers chained end to end (a shape whose outline falls apart into several loops gives
+    // one chain per loop). silEdges needs room for MAX_TRACEMODEL_EDGES. Returns the count.
+    int SilhouetteEdgesFromPoint(const nuVec3& point, int silEdges[]) const;
+    int SilhouetteEdgesForDirection(const nuVec3& direction, int silEdges[]) const;
+
+    // Zeroes every table entry beyond the counts, so that models built from the same data
+    // are the same bytes whatever they held before.
+    void ClearSpareEntries();
+
+    // Shape, counts, bounds and offset match exactly; the vertices are compared too for the
+    // bones, polygons and polygon volumes, which their bounds do not pin down.
+    bool operator==(const nuTraceModel& other) const;
+    bool operator!=(const nuTraceModel& other) const { return !(*this == other); }
+
     int32_t type;
     int32_t numVerts;
     nuVec3 verts[MAX_TRACEMODEL_VERTS];
@@ -148,4 +176,6 @@ private:
     // The plane and bounds of polygon p through its first three vertices in edge order.
     void SetPolygonPlaneAndBounds(int p);
     void SetPolygonBoundsFromVerts(int p);
+    // Chains the edges flagged in isSilEdge (indexed by edge number) into silEdges.
+    int OrderSilhouetteEdges(const int* isSilEdge, int silEdges[]) const;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "corelib/Lib.h"
+#include "corelib/geometry/PointSetSide.h"
 
 //===============================================================================
 // Storage
@@ -340,56 +341,12 @@ void nuWinding::GetPlane(nuVec3& normal, float& dist) const {
 //===============================================================================
 
 int nuWinding::PlaneSide(const nuPlane& plane, float epsilon) const {
-    bool front = false;
-    bool back = false;
-    for (int i = 0; i < numPoints; i++) {
-        const float d = plane.Distance(p[i].ToVec3());
-        if (d < -epsilon) {
-            if (front) {
-                return SIDE_CROSS;
-            }
-            back = true;
-        } else if (d > epsilon) {
-            if (back) {
-                return SIDE_CROSS;
-            }
-            front = true;
-        }
-    }
-    if (back) {
-        return SIDE_BACK;
-    }
-    if (front) {
-        return SIDE_FRONT;
-    }
-    return SIDE_ON;
+    return PointSet_PlaneSide(
+        numPoints, [&](int i) { return plane.Distance(p[i].ToVec3()); }, epsilon);
 }
 
 float nuWinding::PlaneDistance(const nuPlane& plane) const {
-    float min = 1e30f;
-    float max = -1e30f;
-    for (int i = 0; i < numPoints; i++) {
-        const float d = plane.Distance(p[i].ToVec3());
-        if (d < min) {
-            if (std::signbit(d) && !std::signbit(max)) {
-                return 0.0f;
-            }
-            min = d;
-        }
-        if (d > max) {
-            if (!std::signbit(d) && std::signbit(min)) {
-                return 0.0f;
-            }
-            max = d;
-        }
-    }
-    if (!std::signbit(min)) {
-        return min;
-    }
-    if (std::signbit(max)) {
-        return max;
-    }
-    return 0.0f;
+    return PointSet_PlaneDistance(numPoints, [&](int i) { return plane.Distance(p[i].ToVec3()); });
 }
 
 //===============================================================================

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "corelib/Lib.h"
+#include "corelib/geometry/PointSetSide.h"
 #include "corelib/math/Plane.h"
 
 namespace {
@@ -339,56 +340,12 @@ bool nuWinding2::IsTooSmall() const {
 }
 
 int nuWinding2::PlaneSide(const nuVec3& line, float epsilon) const {
-    bool front = false;
-    bool back = false;
-    for (int i = 0; i < numPoints; i++) {
-        const float d = LineDistance(line, p[i]);
-        if (d < -epsilon) {
-            if (front) {
-                return SIDE_CROSS;
-            }
-            back = true;
-        } else if (d > epsilon) {
-            if (back) {
-                return SIDE_CROSS;
-            }
-            front = true;
-        }
-    }
-    if (back) {
-        return SIDE_BACK;
-    }
-    if (front) {
-        return SIDE_FRONT;
-    }
-    return SIDE_ON;
+    return PointSet_PlaneSide(
+        numPoints, [&](int i) { return LineDistance(line, p[i]); }, epsilon);
 }
 
 float nuWinding2::PlaneDistance(const nuVec3& line) const {
-    float min = 1e30f;
-    float max = -1e30f;
-    for (int i = 0; i < numPoints; i++) {
-        const float d = LineDistance(line, p[i]);
-        if (d < min) {
-            if (std::signbit(d) && !std::signbit(max)) {
-                return 0.0f;
-            }
-            min = d;
-        }
-        if (d > max) {
-            if (!std::signbit(d) && std::signbit(min)) {
-                return 0.0f;
-            }
-            max = d;
-        }
-    }
-    if (!std::signbit(min)) {
-        return min;
-    }
-    if (std::signbit(max)) {
-        return max;
-    }
-    return 0.0f;
+    return PointSet_PlaneDistance(numPoints, [&](int i) { return LineDistance(line, p[i]); });
 }
 
 bool nuWinding2::ContainsPoint(const nuVec2& point, float epsilon) const {

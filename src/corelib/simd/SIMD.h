@@ -23,6 +23,14 @@ class nuPlane;
 class nuDrawVert;
 class nuVecX;
 class nuMatX;
+class nuMat4;
+class nuBounds;
+class nuJointQuat;
+class nuJointMat;
+struct jointWeight_t;
+struct compactSkinVert_t;
+struct silEdge_t;
+struct dominantTri_t;
 
 class nuSIMDProcessor {
 public:
@@ -144,8 +152,117 @@ public:
     // rows before it factored and the rest untouched.
     virtual bool MatX_LDLTFactor(nuMatX& mat, nuVecX& invDiagonal, int n) = 0;
 
-    // Slots 64 to 92 (joints and skinning, trace and decal culling, triangle planes,
-    // tangents, light vectors, shadow caches and shadow-volume indexes) belong here.
+    //
+    // Joints and skinning. A joint matrix maps p to R·p + T; A × B applies B first. Weights
+    // address joint matrices by byte offset and mark the end of each vertex themselves
+    // (nextVertexOffset 12, or a non-zero flag in the index pairs), so no per-vertex weight
+    // counts are passed; numWeights is not read.
+    //
+    // Listed joints slerp their rotation and lerp their translation toward blendJoints.
+    virtual void BlendJoints(nuJointQuat* joints, const nuJointQuat* blendJoints, float lerp,
+                             const int* index, int numJoints) = 0;
+    virtual void ConvertJointQuatsToJointMats(nuJointMat* jointMats, const nuJointQuat* jointQuats,
+                                              int numJoints) = 0;
+    // The w float of each joint quaternion is set to 0.
+    virtual void ConvertJointMatsToJointQuats(nuJointQuat* jointQuats, const nuJointMat* jointMats,
+                                              int numJoints) = 0;
+    // jointMats[i] = jointMats[parents[i]] × jointMats[i] for i = firstJoint … lastJoint;
+    // parents come before their children.
+    virtual void TransformJoints(nuJointMat* jointMats, const int* parents, int firstJoint,
+                                 int lastJoint) = 0;
+    // The inverse for rigid parents, from lastJoint down to firstJoint.
+    virtual void UntransformJoints(nuJointMat* jointMats, const int* parents, int firstJoint,
+                                   int lastJoint) = 0;
+    // result[i] = joints1[i] × joints2[i]; result overlaps neither input.
+    virtual void MultiplyJoints(nuJointMat* result, const nuJointMat* joints1, const nuJointMat* joints2,
+                                int numJoints) = 0;
+    // Positions Σ J·base over each vertex's weights (one base vector per weight, carrying the
+    // weight); the bounds start at the zero box, so they always contain the origin.
+    virtual void TransformVertsNew(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                   const nuJointMat* joints, const nuVec4* base, const jointWeight_t* weights,
+                                   int numWeights) = 0;
+    // M = Σ weight·J per vertex applied to its four base vectors (position, normal, first and
+    // second tangent); nothing is renormalized.
+    virtual void TransformVertsAndTangents(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                           const nuJointMat* joints, const nuVec4* base,
+                                           const jointWeight_t* weights, int numWeights) = 0;
+    // As above with only the joint of each vertex's first weight, unweighted.
+    virtual void TransformVertsAndTangentsFast(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                               const nuJointMat* joints, const nuVec4* base,
+                                               const jointWeight_t* weights, int numWeights) = 0;
+
+    //
+    // Culling against planes. Bits are sign bits of distances ((a·x + b·y) + c·z) + d, so a
+    // distance of -0 counts as behind a plane.
+    //
+    // Four planes widened by radius: bit k set when a point is in front of plane k or less
+    // than radius behind it, bit 4 + k when it is less than radius in front or behind it.
+    // totalOr is the OR of all bytes (0 for no points).
+    virtual void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                                const nuVec4* positions, int numVerts) = 0;
+    virtual void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                                const nuDrawVert* verts, int numVerts) = 0;
+    // Six planes: bit k set when the point is on the front side of plane k (+0 included).
+    virtual void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuVec4* points, int count) = 0;
+    virtual void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuDrawVert* verts,
+                                int count) = 0;
+    // (s, t) = the distances from the two planes, always written; bits 0 to 3 set when
+    // s < 0, t < 0, s > 1, t > 1.
+    virtual void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes,
+                                  const nuVec4* points, int count) = 0;
+    virtual void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes,
+                                  const nuDrawVert* verts, int count) = 0;
+
+    //
+    // Triangle planes, tangent frames, light vectors and shadow caches. Normalization uses
+    // the fast inverse square root (one Newton step), so a zero vector stays zero. numVerts
+    // of DeriveTriPlanes is not read.
+    //
+    virtual void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const uint16_t* indexes,
+                                 int numIndexes) = 0;
+    virtual void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const int* indexes,
+                                 int numIndexes) = 0;
+    virtual void DeriveTriPlanes(nuPlane* planes, const nuDrawVert* verts, int numVerts, const int* indexes,
+                                 int numIndexes) = 0;
+    // Triangle planes, and at every referenced vertex the sum of the unit normals and
+    // tangents of its triangles; unreferenced vertices keep their frames.
+    virtual void DeriveTangents(nuPlane* planes, nuDrawVert* verts, int numVerts, const int* indexes,
+                                int numIndexes) = 0;
+    virtual void DeriveUnsmoothedTangents(nuDrawVert* verts, const dominantTri_t* dominantTris,
+                                          int numVerts) = 0;
+    // Unit normal, then each tangent made orthogonal to it and unit length.
+    virtual void NormalizeTangents(nuDrawVert* verts, int numVerts) = 0;
+    // For referenced vertices only: (L · first tangent, L · second tangent, L · normal) with
+    // L = lightOrigin - position.
+    virtual void CreateTextureSpaceLightVectors(nuVec3* lightVectors, const nuVec3& lightOrigin,
+                                                const nuDrawVert* verts, int numVerts, const int* indexes,
+                                                int numIndexes) = 0;
+    // For referenced vertices only: the half-angle vector in texture space, w = 1.
+    virtual void CreateSpecularTextureCoords(nuVec4* texCoords, const nuVec3& lightOrigin,
+                                             const nuVec3& viewOrigin, const nuDrawVert* verts, int numVerts,
+                                             const int* indexes, int numIndexes) = 0;
+    // Every vertex whose vertRemap entry is 0 gets (x, y, z, 1) and (position - light, 0) at
+    // entries j and j + 1, and vertRemap becomes j; answers the entries written.
+    virtual int CreateShadowCache(nuVec4* vertexCache, int* vertRemap, const nuVec3& lightOrigin,
+                                  const nuDrawVert* verts, int numVerts) = 0;
+    // (x, y, z, 1) and (x, y, z, 0) for every vertex; answers 2 · numVerts.
+    virtual int CreateVertexProgramShadowCache(nuVec4* vertexCache, const nuDrawVert* verts,
+                                               int numVerts) = 0;
+
+    //
+    // Shadow-volume indexes over a cache of two entries per vertex (2v near, 2v + 1 far);
+    // facing flags are 0 or 1 and are XORed into entry numbers. shadowIndexes holds six
+    // entries per edge or triangle.
+    //
+    virtual int CountFacing(const byte* facing, int numFaces) = 0;
+    // Marks triangles whose three vertices share a cull bit as facing; answers the count of
+    // facing triangles.
+    virtual int MarkCulledTrianglesFacing(byte* facing, int numFaces, const int* indexes,
+                                          const byte* cullBits) = 0;
+    virtual int CreateSilShadowIndexes(int* shadowIndexes, const byte* facing, const silEdge_t* silEdges,
+                                       int numSilEdges) = 0;
+    virtual int CreateCapShadowIndexes(int* shadowIndexes, const byte* facing, const int* indexes,
+                                       int numIndexes) = 0;
 
     //
     // Software sound mixing: samples on the 16-bit scale, mix buffers of 4096 interleaved
@@ -174,7 +291,26 @@ public:
     // Clamped to -32768 … 32767, truncated toward zero; NaN gives 0.
     virtual void MixedSoundToSamples(short* samples, const float* mixBuffer, int numSamples) = 0;
 
-    // Slots 102 to 105 (weighted skinning and four-weight joint palettes) follow here.
+    //
+    // More skinning.
+    //
+    // Positions Σ J·weights[w], walking the (jointMatOffset, last-weight flag) index pairs in
+    // step with the weight vectors; no bounds.
+    virtual void TransformVerts(nuDrawVert* verts, int numVerts, const nuJointMat* joints,
+                                const nuVec4* weights, const int* index, int numWeights) = 0;
+    // out[i] = jointsB[index[i]] × jointsA[index[i]] with the bottom row (0, 0, 0, 1).
+    virtual void MultiplyJointsToMat4s(nuMat4* out, const nuJointMat* jointsA, const nuJointMat* jointsB,
+                                       const int* index, int count) = 0;
+    // Compact vertices `stride` bytes apart, skinned with their four weighted joints (rows 0
+    // to 2 of each nuMat4); x, y, z of each position written, and the bounds, which start at
+    // the float extremes.
+    virtual void TransformVertsFourWeights(nuVec4* positions, nuVec3& mins, nuVec3& maxs,
+                                           const compactSkinVert_t* verts, int stride, int numVerts,
+                                           const nuMat4* joints) = 0;
+    // As above with the first joint alone; the weights are not read.
+    virtual void TransformVertsOneJoint(nuVec4* positions, nuVec3& mins, nuVec3& maxs,
+                                        const compactSkinVert_t* verts, int stride, int numVerts,
+                                        const nuMat4* joints) = 0;
 
     // Processor flags recorded when the object was created; nothing reads them.
     uint32_t cpuFlags = 0;

@@ -12,7 +12,11 @@
 
 #include "corelib/Lib.h"
 #include "corelib/Str.h"
+#include "corelib/geometry/Bounds.h"
 #include "corelib/geometry/DrawVert.h"
+#include "corelib/geometry/JointTransform.h"
+#include "corelib/geometry/SkinningRecords.h"
+#include "corelib/math/Angles.h"
 #include "corelib/math/Plane.h"
 #include "corelib/math/Vector.h"
 #include "corelib/simd/SIMD.h"
@@ -49,6 +53,57 @@ bool ResultsAgree(const float* a, const float* b, int count, float tolerance) {
     }
     return true;
 }
+
+// Floats [first, first + n) of every element of two arrays, each element read as floats
+// from its start.
+template <typename T>
+bool ComponentsAgree(const std::vector<T>& a, const std::vector<T>& b, int count, int first, int n,
+                     float tolerance) {
+    for (int i = 0; i < count; i++) {
+        const float* x = reinterpret_cast<const float*>(&a[static_cast<size_t>(i)]) + first;
+        const float* y = reinterpret_cast<const float*>(&b[static_cast<size_t>(i)]) + first;
+        if (!ResultsAgree(x, y, n, tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A random rotation: pitch, yaw and roll of up to 180 degrees, drawn in that order.
+nuAngles RandomAngles(TestRandom& random) {
+    const float pitch = random.Next(180.0f);
+    const float yaw = random.Next(180.0f);
+    const float roll = random.Next(180.0f);
+    return nuAngles(pitch, yaw, roll);
+}
+
+nuVec3 RandomVec3(TestRandom& random, float scale) {
+    const float x = random.Next(scale);
+    const float y = random.Next(scale);
+    const float z = random.Next(scale);
+    return nuVec3(x, y, z);
+}
+
+// Rotation first, then translation.
+nuJointQuat RandomJointQuat(TestRandom& random, float scale) {
+    nuJointQuat joint;
+    joint.q = RandomAngles(random).ToQuat();
+    joint.t = RandomVec3(random, scale);
+    joint.w = 0.0f;
+    return joint;
+}
+
+nuJointMat RandomJointMat(TestRandom& random, float scale) {
+    nuJointMat joint;
+    joint.SetRotation(RandomAngles(random).ToMat3());
+    joint.SetTranslation(RandomVec3(random, scale));
+    return joint;
+}
+
+// Float offsets of the fields of a render vertex.
+constexpr int VERT_POSITION = 0;
+constexpr int VERT_NORMAL = 4;
+constexpr int VERT_TANGENT = 8;
 
 template <typename T>
 bool SameBits(const T& a, const T& b) {
@@ -101,10 +156,11 @@ int64_t nuSIMDTest::ReadCounter() const {
     return nuLib::hostSys != nullptr ? static_cast<int64_t>(nuLib::hostSys->GetClockTicks()) : 0;
 }
 
-template <typename Operation>
-int64_t nuSIMDTest::Time(const Operation& operation) const {
+template <typename Prepare, typename Operation>
+int64_t nuSIMDTest::Time(const Prepare& prepare, const Operation& operation) const {
     int64_t best = 0;
     for (int i = 0; i < RUNS; i++) {
+        prepare();
         const int64_t start = ReadCounter();
         operation();
         const int64_t end = ReadCounter();
@@ -114,6 +170,20 @@ int64_t nuSIMDTest::Time(const Operation& operation) const {
         }
     }
     return best;
+}
+
+template <typename Operation>
+int64_t nuSIMDTest::Time(const Operation& operation) const {
+    return Time([] {}, operation);
+}
+
+template <typename Prepare, typename Operation, typename Agree>
+void nuSIMDTest::TimeAndCompare(const char* name, const Prepare& prepare, const Operation& operation,
+                                const Agree& agree) const {
+    const int64_t g = Time([&] { prepare(0); }, [&] { operation(generic, 0); });
+    PrintClocks(Str_TempFormat("generic->%s", name), COUNT, g);
+    const int64_t s = Time([&] { prepare(1); }, [&] { operation(tested, 1); });
+    PrintClocks(Str_TempFormat("   simd->%s %s", name, ResultWord(agree())), COUNT, s, g);
 }
 
 void nuSIMDTest::MeasureBaseline() {
@@ -161,6 +231,16 @@ void nuSIMDTest::Run() {
     TestDot();
     TestCompare();
     TestMinMax();
+    TestBlendJoints();
+    TestConvertJointQuatsToJointMats();
+    TestConvertJointMatsToJointQuats();
+    TestTransformJoints();
+    TestUntransformJoints();
+    TestMultiplyJoints();
+    TestTransformVertsWithBounds();
+    TestTransformVerts();
+    TestDeriveTriPlanes();
+    TestShadowCaches();
 
     if (hooks.setRedrawOnPrint != nullptr) {
         hooks.setRedrawOnPrint(false);
@@ -339,4 +419,271 @@ void nuSIMDTest::TestMinMax() {
         [&](nuSIMDProcessor* p, nuVec3& min, nuVec3& max) {
             p->MinMax(min, max, verts.data(), indexes.data(), COUNT);
         });
+}
+
+//
+// Joints
+//
+
+void nuSIMDTest::TestBlendJoints() {
+    TestRandom random;
+    std::vector<nuJointQuat> baseJoints(COUNT), blendJoints(COUNT);
+    std::vector<int> index(COUNT);
+    for (int i = 0; i < COUNT; i++) {
+        baseJoints[i] = RandomJointQuat(random, 10.0f);
+        blendJoints[i] = RandomJointQuat(random, 10.0f);
+        index[i] = i;
+    }
+    std::vector<nuJointQuat> working[2] = {baseJoints, baseJoints};
+    TimeAndCompare(
+        "BlendJoints()",
+        [&](int side) { std::copy(baseJoints.begin(), baseJoints.end(), working[side].begin()); },
+        [&](nuSIMDProcessor* p, int side) {
+            p->BlendJoints(working[side].data(), blendJoints.data(), 0.3f, index.data(), COUNT);
+        },
+        [&] {
+            return ComponentsAgree(working[0], working[1], COUNT, 4, 3, 0.001f) &&
+                   ComponentsAgree(working[0], working[1], COUNT, 0, 4, 0.01f);
+        });
+}
+
+void nuSIMDTest::TestConvertJointQuatsToJointMats() {
+    TestRandom random;
+    std::vector<nuJointQuat> quats(COUNT);
+    for (nuJointQuat& quat : quats) {
+        quat = RandomJointQuat(random, 10.0f);
+    }
+    std::vector<nuJointMat> mats[2] = {std::vector<nuJointMat>(COUNT), std::vector<nuJointMat>(COUNT)};
+    TimeAndCompare(
+        "ConvertJointQuatsToJointMats()", [](int) {},
+        [&](nuSIMDProcessor* p, int side) {
+            p->ConvertJointQuatsToJointMats(mats[side].data(), quats.data(), COUNT);
+        },
+        [&] { return ComponentsAgree(mats[0], mats[1], COUNT, 0, 12, 1e-4f); });
+}
+
+void nuSIMDTest::TestConvertJointMatsToJointQuats() {
+    TestRandom random;
+    std::vector<nuJointMat> mats(COUNT);
+    for (nuJointMat& mat : mats) {
+        mat = RandomJointMat(random, 10.0f);
+    }
+    std::vector<nuJointQuat> quats[2] = {std::vector<nuJointQuat>(COUNT), std::vector<nuJointQuat>(COUNT)};
+    TimeAndCompare(
+        "ConvertJointMatsToJointQuats()", [](int) {},
+        [&](nuSIMDProcessor* p, int side) {
+            p->ConvertJointMatsToJointQuats(quats[side].data(), mats.data(), COUNT);
+        },
+        [&] { return ComponentsAgree(quats[0], quats[1], COUNT, 0, 7, 1e-4f); });
+}
+
+namespace {
+
+// 1025 local joint matrices, each the child of the one before.
+struct jointChain_t {
+    explicit jointChain_t(int count) : local(static_cast<size_t>(count) + 1), parents(local.size()) {
+        TestRandom random;
+        for (size_t i = 0; i < local.size(); i++) {
+            local[i] = RandomJointMat(random, 2.0f);
+            parents[i] = static_cast<int>(i) - 1;
+        }
+        working[0] = working[1] = local;
+    }
+
+    std::vector<nuJointMat> local;
+    std::vector<int> parents;
+    std::vector<nuJointMat> working[2];
+};
+
+} // namespace
+
+void nuSIMDTest::TestTransformJoints() {
+    jointChain_t chain(COUNT);
+    TimeAndCompare(
+        "TransformJoints()",
+        [&](int side) { std::copy(chain.local.begin(), chain.local.end(), chain.working[side].begin()); },
+        [&](nuSIMDProcessor* p, int side) {
+            p->TransformJoints(chain.working[side].data(), chain.parents.data(), 1, COUNT);
+        },
+        [&] { return ComponentsAgree(chain.working[0], chain.working[1], COUNT, 0, 12, 1e-4f); });
+}
+
+void nuSIMDTest::TestUntransformJoints() {
+    jointChain_t chain(COUNT);
+    TimeAndCompare(
+        "UntransformJoints()",
+        [&](int side) { std::copy(chain.local.begin(), chain.local.end(), chain.working[side].begin()); },
+        [&](nuSIMDProcessor* p, int side) {
+            p->UntransformJoints(chain.working[side].data(), chain.parents.data(), 1, COUNT);
+        },
+        [&] { return ComponentsAgree(chain.working[0], chain.working[1], COUNT, 0, 12, 1e-4f); });
+}
+
+void nuSIMDTest::TestMultiplyJoints() {
+    TestRandom random;
+    std::vector<nuJointMat> left(COUNT), right(COUNT);
+    for (int i = 0; i < COUNT; i++) {
+        left[i] = RandomJointMat(random, 2.0f);
+        right[i] = RandomJointMat(random, 2.0f);
+    }
+    std::vector<nuJointMat> result[2] = {std::vector<nuJointMat>(COUNT), std::vector<nuJointMat>(COUNT)};
+    TimeAndCompare(
+        "MultiplyJoints()", [](int) {},
+        [&](nuSIMDProcessor* p, int side) {
+            p->MultiplyJoints(result[side].data(), left.data(), right.data(), COUNT);
+        },
+        [&] { return ComponentsAgree(result[0], result[1], COUNT, 0, 12, 1e-4f); });
+}
+
+//
+// Skinning
+//
+
+void nuSIMDTest::TestTransformVertsWithBounds() {
+    constexpr int NUM_JOINTS = 64;
+    constexpr int NUM_WEIGHTS = 2 * COUNT;
+    TestRandom random;
+    std::vector<nuJointMat> joints(NUM_JOINTS);
+    for (nuJointMat& joint : joints) {
+        joint = RandomJointMat(random, 2.0f);
+    }
+    std::vector<nuVec4> base(6 * COUNT);
+    for (nuVec4& b : base) {
+        const nuVec3 v = RandomVec3(random, 2.0f);
+        b.Set(v.x, v.y, v.z, random.Next(1.0f));
+    }
+    // Two weights per vertex, the joints taken in order across the list.
+    std::vector<jointWeight_t> weights(NUM_WEIGHTS);
+    for (int i = 0; i < NUM_WEIGHTS; i++) {
+        weights[i].weight = random.Next(1.0f);
+        weights[i].jointMatOffset = std::min(i * NUM_JOINTS / NUM_WEIGHTS, NUM_JOINTS - 1) * 48;
+        weights[i].nextVertexOffset = (i & 1) != 0 ? 12 : 24;
+    }
+    std::vector<nuDrawVert> verts[2] = {std::vector<nuDrawVert>(COUNT), std::vector<nuDrawVert>(COUNT)};
+    nuBounds bounds[2];
+    bounds[0].Zero();
+    bounds[1].Zero();
+
+    using transform_t = void (nuSIMDProcessor::*)(nuDrawVert*, int, nuBounds&, const nuJointMat*,
+                                                  const nuVec4*, const jointWeight_t*, int);
+    const struct {
+        const char* name;
+        transform_t transform;
+        bool tangents;
+    } forms[] = {
+        {"TransformVertsNew()", &nuSIMDProcessor::TransformVertsNew, false},
+        {"TransformVertsAndTangents()", &nuSIMDProcessor::TransformVertsAndTangents, true},
+        {"TransformVertsAndTangentsFast()", &nuSIMDProcessor::TransformVertsAndTangentsFast, true},
+    };
+    for (const auto& form : forms) {
+        TimeAndCompare(
+            form.name, [](int) {},
+            [&](nuSIMDProcessor* p, int side) {
+                (p->*form.transform)(verts[side].data(), COUNT, bounds[side], joints.data(), base.data(),
+                                     weights.data(), NUM_WEIGHTS);
+            },
+            [&] {
+                bool ok = ComponentsAgree(verts[0], verts[1], COUNT, VERT_POSITION, 3, 0.5f);
+                if (form.tangents) {
+                    ok = ok && ComponentsAgree(verts[0], verts[1], COUNT, VERT_NORMAL, 3, 0.1f) &&
+                         ComponentsAgree(verts[0], verts[1], COUNT, VERT_TANGENT, 3, 0.1f);
+                }
+                return ok && ResultsAgree(bounds[0][0].ToFloatPtr(), bounds[1][0].ToFloatPtr(), 3, 1e-4f) &&
+                       ResultsAgree(bounds[0][1].ToFloatPtr(), bounds[1][1].ToFloatPtr(), 3, 1e-4f);
+            });
+    }
+}
+
+void nuSIMDTest::TestTransformVerts() {
+    constexpr int NUM_JOINTS = 64;
+    constexpr int NUM_WEIGHTS = 2 * COUNT;
+    TestRandom random;
+    std::vector<nuJointMat> joints(NUM_JOINTS);
+    for (nuJointMat& joint : joints) {
+        joint = RandomJointMat(random, 2.0f);
+    }
+    std::vector<nuVec4> weights(NUM_WEIGHTS);
+    std::vector<int> index(2 * NUM_WEIGHTS);
+    for (int i = 0; i < NUM_WEIGHTS; i++) {
+        const nuVec3 v = RandomVec3(random, 2.0f);
+        weights[i].Set(v.x, v.y, v.z, random.Next(1.0f));
+        index[2 * i + 0] = std::min(i * NUM_JOINTS / NUM_WEIGHTS, NUM_JOINTS - 1) * 48;
+        index[2 * i + 1] = i & 1;
+    }
+    std::vector<nuDrawVert> verts[2] = {std::vector<nuDrawVert>(COUNT), std::vector<nuDrawVert>(COUNT)};
+    TimeAndCompare(
+        "TransformVerts()", [](int) {},
+        [&](nuSIMDProcessor* p, int side) {
+            p->TransformVerts(verts[side].data(), COUNT, joints.data(), weights.data(), index.data(),
+                              NUM_WEIGHTS);
+        },
+        [&] { return ComponentsAgree(verts[0], verts[1], COUNT, VERT_POSITION, 3, 1e-4f); });
+}
+
+//
+// Triangle planes and shadow caches
+//
+
+void nuSIMDTest::TestDeriveTriPlanes() {
+    TestRandom random;
+    std::vector<nuDrawVert> verts(COUNT);
+    for (nuDrawVert& vert : verts) {
+        vert.Clear();
+        vert.position = RandomVec3(random, 10.0f);
+        const float s = random.Next(1.0f);
+        const float t = random.Next(1.0f);
+        vert.SetTexCoord(s, t);
+    }
+    // Consecutive vertices, with a degenerate triangle (one vertex three times) every seventh.
+    std::vector<int> indexes(3 * COUNT);
+    for (int k = 0; k < COUNT; k++) {
+        const bool degenerate = k % 7 == 0;
+        indexes[3 * k + 0] = k;
+        indexes[3 * k + 1] = degenerate ? k : (k + 1) % COUNT;
+        indexes[3 * k + 2] = degenerate ? k : (k + 2) % COUNT;
+    }
+    const std::vector<nuDrawVert> copies[2] = {verts, verts};
+    std::vector<nuPlane> planes[2] = {std::vector<nuPlane>(COUNT), std::vector<nuPlane>(COUNT)};
+    TimeAndCompare(
+        "DeriveTriPlanes()", [](int) {},
+        [&](nuSIMDProcessor* p, int side) {
+            p->DeriveTriPlanes(planes[side].data(), copies[side].data(), COUNT, indexes.data(), 3 * COUNT);
+        },
+        [&] { return ComponentsAgree(planes[0], planes[1], COUNT, 0, 4, 0.1f); });
+}
+
+void nuSIMDTest::TestShadowCaches() {
+    TestRandom random;
+    std::vector<nuDrawVert> verts(COUNT);
+    std::vector<int> initialRemap(COUNT);
+    for (int i = 0; i < COUNT; i++) {
+        verts[i].Clear();
+        verts[i].position = RandomVec3(random, 100.0f);
+        // A signed draw: about half the vertices are left out of the cache.
+        initialRemap[i] = random.Next(1.0f) > 0.0f ? -1 : 0;
+    }
+    const nuVec3 lightOrigin = RandomVec3(random, 100.0f);
+
+    std::vector<nuVec4> caches[2] = {std::vector<nuVec4>(2 * COUNT), std::vector<nuVec4>(2 * COUNT)};
+    std::vector<int> remaps[2] = {initialRemap, initialRemap};
+    int results[2] = {0, 0};
+    TimeAndCompare(
+        "CreateShadowCache()",
+        [&](int side) { std::copy(initialRemap.begin(), initialRemap.end(), remaps[side].begin()); },
+        [&](nuSIMDProcessor* p, int side) {
+            results[side] = p->CreateShadowCache(caches[side].data(), remaps[side].data(), lightOrigin,
+                                                 verts.data(), COUNT);
+        },
+        [&] {
+            const int emitted = std::clamp(results[0], 0, 2 * COUNT) / 2;
+            return ComponentsAgree(caches[0], caches[1], 2 * emitted, 0, 4, 0.01f) &&
+                   remaps[0] == remaps[1] && results[0] == results[1];
+        });
+
+    TimeAndCompare(
+        "CreateVertexProgramShadowCache()", [](int) {},
+        [&](nuSIMDProcessor* p, int side) {
+            results[side] = p->CreateVertexProgramShadowCache(caches[side].data(), verts.data(), COUNT);
+        },
+        [&] { return ComponentsAgree(caches[0], caches[1], 2 * COUNT, 0, 4, 0.01f); });
 }

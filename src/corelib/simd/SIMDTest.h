@@ -51,14 +51,32 @@ public:
 
 private:
     int64_t ReadCounter() const;
-    // Best of RUNS timed calls; a difference of 0 counts as no best yet.
+    // Best of RUNS timed calls; a difference of 0 counts as no best yet. `prepare` runs
+    // before each call, outside the measured interval (inputs the operation consumes).
+    template <typename Prepare, typename Operation>
+    int64_t Time(const Prepare& prepare, const Operation& operation) const;
     template <typename Operation>
     int64_t Time(const Operation& operation) const;
     void MeasureBaseline();
+    // Times one operation on both processors and prints its two lines; `agree` compares
+    // their outputs after the last timed call.
+    template <typename Prepare, typename Operation, typename Agree>
+    void TimeAndCompare(const char* name, const Prepare& prepare, const Operation& operation,
+                        const Agree& agree) const;
 
     void TestDot();
     void TestCompare();
     void TestMinMax();
+    void TestBlendJoints();
+    void TestConvertJointQuatsToJointMats();
+    void TestConvertJointMatsToJointQuats();
+    void TestTransformJoints();
+    void TestUntransformJoints();
+    void TestMultiplyJoints();
+    void TestTransformVertsWithBounds();
+    void TestTransformVerts();
+    void TestDeriveTriPlanes();
+    void TestShadowCaches();
 
     nuSIMDProcessor* generic;
     nuSIMDProcessor* tested;

@@ -69,6 +69,61 @@ public:
     void MatX_LowerTriangularSolve(const nuMatX& lower, float* x, const float* b, int n, int skip) override;
     void MatX_LowerTriangularSolveT(const nuMatX& lower, float* x, const float* b, int n) override;
     bool MatX_LDLTFactor(nuMatX& mat, nuVecX& invDiagonal, int n) override;
+    void BlendJoints(nuJointQuat* joints, const nuJointQuat* blendJoints, float lerp, const int* index,
+                     int numJoints) override;
+    void ConvertJointQuatsToJointMats(nuJointMat* jointMats, const nuJointQuat* jointQuats,
+                                      int numJoints) override;
+    void ConvertJointMatsToJointQuats(nuJointQuat* jointQuats, const nuJointMat* jointMats,
+                                      int numJoints) override;
+    void TransformJoints(nuJointMat* jointMats, const int* parents, int firstJoint, int lastJoint) override;
+    void UntransformJoints(nuJointMat* jointMats, const int* parents, int firstJoint, int lastJoint) override;
+    void MultiplyJoints(nuJointMat* result, const nuJointMat* joints1, const nuJointMat* joints2,
+                        int numJoints) override;
+    void TransformVertsNew(nuDrawVert* verts, int numVerts, nuBounds& bounds, const nuJointMat* joints,
+                           const nuVec4* base, const jointWeight_t* weights, int numWeights) override;
+    void TransformVertsAndTangents(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                   const nuJointMat* joints, const nuVec4* base, const jointWeight_t* weights,
+                                   int numWeights) override;
+    void TransformVertsAndTangentsFast(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                       const nuJointMat* joints, const nuVec4* base,
+                                       const jointWeight_t* weights, int numWeights) override;
+    void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                        const nuVec4* positions, int numVerts) override;
+    void TracePointCull(byte* cullBits, byte& totalOr, float radius, const nuPlane* planes,
+                        const nuDrawVert* verts, int numVerts) override;
+    void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuVec4* points, int count) override;
+    void DecalPointCull(byte* cullBits, const nuPlane* planes, const nuDrawVert* verts, int count) override;
+    void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes, const nuVec4* points,
+                          int count) override;
+    void OverlayPointCull(byte* cullBits, nuVec2* texCoords, const nuPlane* planes, const nuDrawVert* verts,
+                          int count) override;
+    void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const uint16_t* indexes,
+                         int numIndexes) override;
+    void DeriveTriPlanes(nuPlane* planes, const nuVec4* points, int numVerts, const int* indexes,
+                         int numIndexes) override;
+    void DeriveTriPlanes(nuPlane* planes, const nuDrawVert* verts, int numVerts, const int* indexes,
+                         int numIndexes) override;
+    void DeriveTangents(nuPlane* planes, nuDrawVert* verts, int numVerts, const int* indexes,
+                        int numIndexes) override;
+    void DeriveUnsmoothedTangents(nuDrawVert* verts, const dominantTri_t* dominantTris,
+                                  int numVerts) override;
+    void NormalizeTangents(nuDrawVert* verts, int numVerts) override;
+    void CreateTextureSpaceLightVectors(nuVec3* lightVectors, const nuVec3& lightOrigin,
+                                        const nuDrawVert* verts, int numVerts, const int* indexes,
+                                        int numIndexes) override;
+    void CreateSpecularTextureCoords(nuVec4* texCoords, const nuVec3& lightOrigin, const nuVec3& viewOrigin,
+                                     const nuDrawVert* verts, int numVerts, const int* indexes,
+                                     int numIndexes) override;
+    int CreateShadowCache(nuVec4* vertexCache, int* vertRemap, const nuVec3& lightOrigin,
+                          const nuDrawVert* verts, int numVerts) override;
+    int CreateVertexProgramShadowCache(nuVec4* vertexCache, const nuDrawVert* verts, int numVerts) override;
+    int CountFacing(const byte* facing, int numFaces) override;
+    int MarkCulledTrianglesFacing(byte* facing, int numFaces, const int* indexes,
+                                  const byte* cullBits) override;
+    int CreateSilShadowIndexes(int* shadowIndexes, const byte* facing, const silEdge_t* silEdges,
+                               int numSilEdges) override;
+    int CreateCapShadowIndexes(int* shadowIndexes, const byte* facing, const int* indexes,
+                               int numIndexes) override;
     void UpSamplePCMTo44kHz(float* dest, const short* pcm, int numSamples, int kHz, int numChannels) override;
     void UpSampleOGGTo44kHz(float* dest, const float* const* ogg, int numSamples, int kHz,
                             int numChannels) override;
@@ -83,4 +138,13 @@ public:
     void MixSoundSixSpeakerStereo(float* mixBuffer, const float* samples, int numSamples,
                                   const float lastV[6], const float currentV[6]) override;
     void MixedSoundToSamples(short* samples, const float* mixBuffer, int numSamples) override;
+    void TransformVerts(nuDrawVert* verts, int numVerts, const nuJointMat* joints, const nuVec4* weights,
+                        const int* index, int numWeights) override;
+    void MultiplyJointsToMat4s(nuMat4* out, const nuJointMat* jointsA, const nuJointMat* jointsB,
+                               const int* index, int count) override;
+    void TransformVertsFourWeights(nuVec4* positions, nuVec3& mins, nuVec3& maxs,
+                                   const compactSkinVert_t* verts, int stride, int numVerts,
+                                   const nuMat4* joints) override;
+    void TransformVertsOneJoint(nuVec4* positions, nuVec3& mins, nuVec3& maxs, const compactSkinVert_t* verts,
+                                int stride, int numVerts, const nuMat4* joints) override;
 };

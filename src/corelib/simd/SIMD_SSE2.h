@@ -1,7 +1,8 @@
 #pragma once
 // nuSIMD_SSE2: the SIMD processor for x86-64, where SSE2 is always there. It overrides the
-// dot products against render vertices, planes and packed vectors, the comparisons and
-// the bounds of render vertices, each with results identical to the portable code, and
+// dot products against render vertices, planes and packed vectors, the comparisons, the
+// bounds of render vertices, the joint products and skinning, the triangle planes of render
+// vertices and the shadow caches, each with results identical to the portable code, and
 // inherits everything else.
 
 #include "corelib/simd/SIMD_Generic.h"
@@ -34,6 +35,32 @@ public:
     void MinMax(nuVec3& min, nuVec3& max, const nuDrawVert* src, const int* indexes, int count) override;
     void MinMax(nuVec3& min, nuVec3& max, const nuDrawVert* src, int count) override;
     using nuSIMD_Generic::MinMax;
+
+    // Joints and skinning: joint-matrix rows loaded whole, products formed as sums of rows
+    // scaled by broadcast elements, in the portable code's order of operations.
+    void ConvertJointQuatsToJointMats(nuJointMat* jointMats, const nuJointQuat* jointQuats,
+                                      int numJoints) override;
+    void TransformJoints(nuJointMat* jointMats, const int* parents, int firstJoint, int lastJoint) override;
+    void MultiplyJoints(nuJointMat* result, const nuJointMat* joints1, const nuJointMat* joints2,
+                        int numJoints) override;
+    void TransformVertsNew(nuDrawVert* verts, int numVerts, nuBounds& bounds, const nuJointMat* joints,
+                           const nuVec4* base, const jointWeight_t* weights, int numWeights) override;
+    void TransformVertsAndTangents(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                   const nuJointMat* joints, const nuVec4* base, const jointWeight_t* weights,
+                                   int numWeights) override;
+    void TransformVertsAndTangentsFast(nuDrawVert* verts, int numVerts, nuBounds& bounds,
+                                       const nuJointMat* joints, const nuVec4* base,
+                                       const jointWeight_t* weights, int numWeights) override;
+    void TransformVerts(nuDrawVert* verts, int numVerts, const nuJointMat* joints, const nuVec4* weights,
+                        const int* index, int numWeights) override;
+
+    // Triangle planes of render vertices four at a time, and the shadow caches.
+    void DeriveTriPlanes(nuPlane* planes, const nuDrawVert* verts, int numVerts, const int* indexes,
+                         int numIndexes) override;
+    using nuSIMD_Generic::DeriveTriPlanes;
+    int CreateShadowCache(nuVec4* vertexCache, int* vertRemap, const nuVec3& lightOrigin,
+                          const nuDrawVert* verts, int numVerts) override;
+    int CreateVertexProgramShadowCache(nuVec4* vertexCache, const nuDrawVert* verts, int numVerts) override;
 };
 
 #endif

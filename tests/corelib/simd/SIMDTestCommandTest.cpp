@@ -10,6 +10,7 @@
 #include "SIMDTestUtil.h"
 #include "corelib/CmdArgs.h"
 #include "corelib/geometry/DrawVert.h"
+#include "corelib/geometry/JointTransform.h"
 #include "corelib/simd/SIMDTest.h"
 
 namespace {
@@ -54,7 +55,8 @@ std::string Padded(const std::string& text, const std::string& clocks) {
     return line + clocks;
 }
 
-// Wrong by a little in one dot product and by everything in one comparison.
+// Wrong by a little in one dot product and by everything in one comparison; one shadow
+// cache entry remapped wrongly; joint quaternions off by less than the test's tolerance.
 class FaultyProcessor : public nuSIMD_Generic {
 public:
     using nuSIMD_Generic::CmpLE;
@@ -67,6 +69,20 @@ public:
     }
     void CmpLE(byte* dst, const float* src, float constant, int count) override {
         nuSIMD_Generic::CmpGT(dst, src, constant, count);
+    }
+    int CreateShadowCache(nuVec4* vertexCache, int* vertRemap, const nuVec3& lightOrigin,
+                          const nuDrawVert* verts, int numVerts) override {
+        const int written =
+            nuSIMD_Generic::CreateShadowCache(vertexCache, vertRemap, lightOrigin, verts, numVerts);
+        vertRemap[numVerts - 1] = 12345;
+        return written;
+    }
+    void ConvertJointMatsToJointQuats(nuJointQuat* jointQuats, const nuJointMat* jointMats,
+                                      int numJoints) override {
+        nuSIMD_Generic::ConvertJointMatsToJointQuats(jointQuats, jointMats, numJoints);
+        for (int i = 0; i < numJoints; i++) {
+            jointQuats[i].q.x += 5e-5f;
+        }
     }
 };
 
@@ -90,8 +106,9 @@ TEST_F(SIMDTestCommandTest, ReportsEveryTestOfBothProcessors) {
     test.Run();
     const std::vector<std::string> lines = Lines(host.common.printed);
     // The header, 7 dot products and 50 scalar ones, 8 comparisons and their edge cases,
-    // 5 bounds: a generic and a tested line for each, one line for the edge cases.
-    ASSERT_EQ(lines.size(), 1u + 2 * (7 + 50 + 8 + 5) + 1);
+    // 5 bounds, 6 joint tests, 4 skinning tests, the triangle planes and 2 shadow caches: a
+    // generic and a tested line for each, one line for the comparisons' edge cases.
+    ASSERT_EQ(lines.size(), 1u + 2 * (7 + 50 + 8 + 5 + 6 + 4 + 1 + 2) + 1);
     EXPECT_EQ(lines[0], "using SSE2 for SIMD processing");
     EXPECT_EQ(test.baseline, 3);
 
@@ -109,6 +126,16 @@ TEST_F(SIMDTestCommandTest, ReportsEveryTestOfBothProcessors) {
     EXPECT_EQ(lines[132], Padded("generic->MinMax( float[] )", generic));
     EXPECT_EQ(lines[140], Padded("generic->MinMax( nuDrawVert[], indexes[] )", generic));
     EXPECT_EQ(lines[141], Padded("   simd->MinMax( nuDrawVert[], indexes[] ) ok", tested));
+    EXPECT_EQ(lines[142], Padded("generic->BlendJoints()", generic));
+    EXPECT_EQ(lines[143], Padded("   simd->BlendJoints() ok", tested));
+    EXPECT_EQ(lines[148], Padded("generic->TransformJoints()", generic));
+    EXPECT_EQ(lines[153], Padded("   simd->MultiplyJoints() ok", tested));
+    EXPECT_EQ(lines[158], Padded("generic->TransformVertsAndTangentsFast()", generic));
+    EXPECT_EQ(lines[161], Padded("   simd->TransformVerts() ok", tested));
+    EXPECT_EQ(lines[163], Padded("   simd->DeriveTriPlanes() ok", tested));
+    EXPECT_EQ(lines[165], Padded("   simd->CreateShadowCache() ok", tested));
+    EXPECT_EQ(lines[166], Padded("generic->CreateVertexProgramShadowCache()", generic));
+    EXPECT_EQ(lines[167], Padded("   simd->CreateVertexProgramShadowCache() ok", tested));
     EXPECT_EQ(host.common.printed.find("^1X"), std::string::npos);
     EXPECT_EQ(host.common.printed.find("WARNING"), std::string::npos);
 }
@@ -120,7 +147,7 @@ TEST_F(SIMDTestCommandTest, DisagreementsAreMarkedAndTheRunGoesOn) {
     nuSIMDTest test(&processors.generic, &faulty, SteppingHooks());
     test.Run();
     const std::vector<std::string> lines = Lines(host.common.printed);
-    ASSERT_EQ(lines.size(), 142u);
+    ASSERT_EQ(lines.size(), 168u);
     EXPECT_EQ(lines[0], "using generic code for SIMD processing");
     EXPECT_EQ(lines[6], Padded("   simd->Dot( nuVec3 * nuDrawVert[] ) ^1X", "  c = 1024, clcks =     0, 0%"));
     EXPECT_EQ(lines[8], Padded("   simd->Dot( nuPlane * nuVec3[] ) ok", "c = 1024, clcks =     0, 0%"));
@@ -129,6 +156,12 @@ TEST_F(SIMDTestCommandTest, DisagreementsAreMarkedAndTheRunGoesOn) {
     EXPECT_EQ(lines[131], "   simd->Cmp* edge cases (tail/NaN/-0/bit7) ^1X");
     EXPECT_EQ(lines[141],
               Padded("   simd->MinMax( nuDrawVert[], indexes[] ) ok", "c = 1024, clcks =     0, 0%"));
+    // Within the conversion's tolerance of 1e-4.
+    EXPECT_EQ(lines[147],
+              Padded("   simd->ConvertJointMatsToJointQuats() ok", "c = 1024, clcks =     0, 0%"));
+    EXPECT_EQ(lines[165], Padded("   simd->CreateShadowCache() ^1X", "  c = 1024, clcks =     0, 0%"));
+    EXPECT_EQ(lines[167],
+              Padded("   simd->CreateVertexProgramShadowCache() ok", "c = 1024, clcks =     0, 0%"));
 }
 
 TEST_F(SIMDTestCommandTest, WithoutASpecializedProcessorTheCommandWarnsAndStillRuns) {
@@ -148,7 +181,7 @@ TEST_F(SIMDTestCommandTest, WithoutASpecializedProcessorTheCommandWarnsAndStillR
         sse2SIMD = savedSSE2;
     }
     const std::vector<std::string> lines = Lines(host.common.printed);
-    ASSERT_EQ(lines.size(), 144u);
+    ASSERT_EQ(lines.size(), 170u);
     EXPECT_EQ(lines[0], "using generic code for SIMD processing");
     EXPECT_EQ(lines[1], "WARNING: no specialized SIMD processor is available on this architecture.");
     EXPECT_EQ(lines[2],
