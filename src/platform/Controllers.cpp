@@ -286,6 +286,7 @@ void Sys_InitControllers() {
         return;
     }
     if (!sysInput.gamepadSubsystemInit) {
+        sdlController::ReportFaceButtonsByPosition();
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
             sysInput.gamepadSubsystemInit = true;
             SDL_GameControllerEventState(SDL_ENABLE);

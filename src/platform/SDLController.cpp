@@ -56,6 +56,10 @@ bool StandInGyro(int sensor) {
 
 } // namespace
 
+void ReportFaceButtonsByPosition() {
+    SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0", SDL_HINT_DEFAULT);
+}
+
 std::vector<uint32_t> GetGamepads() {
     std::vector<uint32_t> instances;
     const int count = SDL_NumJoysticks();

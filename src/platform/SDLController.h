@@ -95,6 +95,11 @@ enum gamepadAxis_t : int {
     AXIS_RIGHT_TRIGGER,
 };
 
+// SDL3 reports face buttons by position; SDL2 by default reports a Nintendo pad's by their
+// labels, so its south button (labelled B) would arrive as the east one. Asks SDL for
+// positions before the gamepad subsystem starts; a user's own setting of the hint wins.
+void ReportFaceButtonsByPosition();
+
 // The instance identifiers of the devices SDL knows, in SDL's order; the gamepads are the
 // devices that SDL's gamepad database can map.
 std::vector<uint32_t> GetGamepads();

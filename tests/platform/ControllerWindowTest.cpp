@@ -252,6 +252,9 @@ TEST_F(ControllerWindowTest, AGamepadPluggedInAfterStartUpIsOpenedByThePump) {
 }
 
 TEST_F(ControllerWindowTest, TheFaceLayoutNamesTheFamilyAndThePromptGlyphs) {
+    // The keys and labels go by position: SDL must not move a Nintendo pad's buttons to
+    // where their letters sit on other pads.
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS), "0");
     const struct {
         const char* what;
         uint16_t vendor, product;

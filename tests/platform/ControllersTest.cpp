@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "InputTestUtil.h"
 #include "TestHost.h"
+#include "platform/InputBatches.h"
 #include "platform/KeyNumbers.h"
+#include "platform/MainThread.h"
 #include "platform/Rumble.h"
 
 namespace {
@@ -191,6 +194,60 @@ TEST_F(ControllersTest, HeldButtonsAreReleasedWithTheirKeysAfterAResetRecord) {
     for (uint8_t held : sysController.gamepadButtons) {
         EXPECT_EQ(held, 0);
     }
+}
+
+// Controller keys share the keyboard ring with everything else: at 511 entries the next
+// one pushes out the oldest, a tagged one included, and every outstanding ticket goes
+// stale with it, so a driver halfway through a batch learns that it lost input.
+TEST_F(ControllersTest, AControllerKeyThatOverflowsTheKeyboardRingMakesTicketsStale) {
+    ASSERT_NE(Sys_ClaimMainThread(), 0u);
+    sysCallTicket_t ticket = {};
+    ticket.words[SYS_TICKET_TOKEN] = Sys_MainThreadToken();
+    ticket.words[SYS_TICKET_GENERATION] = Sys_CurrentSerial();
+    for (int i = SYS_TICKET_GENERATION + 1; i < SYS_TICKET_DEPTH; i++) {
+        ticket.words[i] = 0xB0 + static_cast<uint64_t>(i); // the issuer's identity
+    }
+    ticket.words[SYS_TICKET_CLOSING] = 0xC1;
+    const auto queTagged = [&](uint32_t key, int32_t time) {
+        sysKeyboardTransfer_t transfer = {};
+        transfer.entry = KeyEntry(key, true, time);
+        transfer.side.ticket = ticket;
+        return Sys_QueTicketedKeyEvent(transfer);
+    };
+    // The driver collected 'a' into a batch; 'b' waits in the ring.
+    ASSERT_TRUE(queTagged('a', 1));
+    sysInputBatch_t batch = {};
+    ASSERT_TRUE(Sys_CollectKeyboardBatch(batch));
+    ASSERT_TRUE(queTagged('b', 2));
+
+    // The hat goes up and down 510 times; the engine drains the event ring as it goes.
+    for (int i = 0; i < SYS_INPUT_RING - 2; i++) {
+        Sys_UpdateHat(i % 2 == 0 ? SYS_HAT_UP : 0, 100 + i);
+        if (i % 100 == 99) {
+            TakeEvents();
+        }
+    }
+    TakeEvents();
+    ASSERT_EQ(KeyboardRing().size(), 511u);
+    const uint64_t generation = Sys_CurrentSerial();
+    ASSERT_EQ(generation, ticket.words[SYS_TICKET_GENERATION]) << "nothing was dropped yet";
+    sysInputBatch_t current = {};
+    sysKeyboardTransfer_t peeked = {};
+    EXPECT_EQ(Sys_PeekKeyboardBatch(batch, current, peeked), GATE_DONE);
+
+    Sys_UpdateHat(SYS_HAT_UP, 700);
+    EXPECT_EQ(Sys_CurrentSerial(), generation + 1);
+    const std::vector<sysKeyboardEntry_t> ring = KeyboardRing();
+    ASSERT_EQ(ring.size(), 511u);
+    EXPECT_EQ(ring.front(), KeyEntry(K_JOY9, true, 100)) << "the tagged 'b' was the oldest";
+    EXPECT_EQ(ring.back(), KeyEntry(K_JOY9, true, 700));
+    // The slot the dropped entry left is the free one at the tail, wiped with its ticket.
+    const auto& freed = sysInputRings.keyboard.slots[sysInputRings.keyboard.tail];
+    const sysKeyboardRing_t::slot_t empty = {};
+    EXPECT_EQ(std::memcmp(&freed, &empty, sizeof(freed)), 0);
+    EXPECT_FALSE(Sys_CheckMainThreadTicket(ticket));
+    EXPECT_EQ(Sys_PeekKeyboardBatch(batch, current, peeked), GATE_REFUSED) << "the batch is stale";
+    EXPECT_EQ(Sys_TakeKeyboardBatchEntry(batch, peeked), GATE_REFUSED);
 }
 
 TEST_F(ControllersTest, AxesAreReadOnlyInsideTheBlockAndWhileJoystickInputIsOn) {
