@@ -21,6 +21,7 @@ public:
     virtual int32_t GetCVarInteger(const char* name) const = 0;
     // Sets a variable by name, creating it with the flags when it does not exist.
     virtual void SetCVarBool(const char* name, bool value, int32_t flags = 0) = 0;
+    virtual void SetCVarFloat(const char* name, float value, int32_t flags = 0) = 0;
     // ORs flags into the system's modified-flags word; the archive flag makes the next
     // frame write the configuration.
     virtual void SetModifiedFlags(int32_t flags) = 0;

@@ -11,6 +11,7 @@
 // event it frees the payload itself, zero-filling console text first (a typed line may
 // hold a password).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/MainThread.h"
@@ -18,17 +19,20 @@
 
 // The next ticketed event, as the event loop claims it before taking it.
 struct sysEventDescription_t {
-    uint64_t source; // 0 this ring, 1 the engine's ring
+    uint64_t source; // 0 this ring, 1 the engine's ring, 2 the keyboard ring, 3 the mouse ring
     uint64_t serial;
     uint64_t slot;
     sysCallTicket_t ticket;
     int32_t evType;
     int32_t evValue;
     int32_t evValue2;
+    int32_t evTime; // keyboard and mouse ring entries: the entry's time; else 0
     int64_t evPtrLength;
     void* evPtr;
-    uint64_t reserved; // always 0
+    uint64_t reserved; // 0, or a keyboard ring entry's partner word
 };
+static_assert(sizeof(sysEventDescription_t) == 168, "the event description is 168 bytes");
+static_assert(offsetof(sysEventDescription_t, evTime) == 140, "the entry time fills the word after value2");
 
 // Whoever approved the delivery of a described event (the native text routes). It accepts
 // only a claim made on its own thread for exactly this description.

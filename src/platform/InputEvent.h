@@ -161,4 +161,5 @@ struct sysSDLEvent_t {
     int32_t finger = 0;
     int32_t sensor = 0;
     float sensorData[3] = {};
+    uint64_t sensorTimestamp = 0; // nanoseconds; 0 when the device gives none
 };

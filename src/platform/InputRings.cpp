@@ -10,6 +10,7 @@
 #include "engine/Menus.h"
 #include "gui/UserInterface.h"
 #include "platform/Clock.h"
+#include "platform/Controllers.h"
 #include "platform/EventPump.h"
 #include "platform/EventQueue.h"
 #include "platform/Keyboard.h"
@@ -208,6 +209,32 @@ bool Sys_GetStagedMouseEvent(int index, int& action, int& value) {
 void Sys_ReleaseMouseStage() {
     InputSection section;
     ReleaseStage(sysInputRings.mouse);
+}
+
+int Sys_StageJoystickAxes() {
+    if (!in_joystick.GetBool()) {
+        sysInputRings.joystickStagedCount = 0;
+        return 0;
+    }
+    InputSection section;
+    int32_t axes[SYS_JOYSTICK_AXES];
+    Sys_CopyJoystickAxes(axes);
+    for (int i = 0; i < SYS_STAGED_JOYSTICK_AXES; i++) {
+        sysInputRings.joystickStaged[i] = sysJoystickAxisEntry_t{i, axes[i]};
+    }
+    sysInputRings.joystickStagedCount = SYS_STAGED_JOYSTICK_AXES;
+    return SYS_STAGED_JOYSTICK_AXES;
+}
+
+int Sys_GetStagedJoystickAxis(int index, int& axis, int& value) {
+    axis = 0;
+    value = 0;
+    if (index < 0 || index >= sysInputRings.joystickStagedCount || index >= SYS_STAGED_JOYSTICK_AXES) {
+        return 0;
+    }
+    axis = sysInputRings.joystickStaged[index].axis;
+    value = sysInputRings.joystickStaged[index].value;
+    return 1;
 }
 
 void Sys_ClearInputRings() {

@@ -91,9 +91,19 @@ struct sysInputRing_t {
 typedef sysInputRing_t<sysKeyboardEntry_t, sysKeySideRecord_t> sysKeyboardRing_t;
 typedef sysInputRing_t<sysMouseEntry_t, sysCallTicket_t> sysMouseRing_t;
 
+// One staged gamepad axis: its index in the axis block and its value.
+struct sysJoystickAxisEntry_t {
+    int32_t axis;
+    int32_t value;
+};
+
+constexpr int SYS_STAGED_JOYSTICK_AXES = 6;
+
 struct sysInputRings_t {
     sysKeyboardRing_t keyboard;
     sysMouseRing_t mouse;
+    sysJoystickAxisEntry_t joystickStaged[SYS_STAGED_JOYSTICK_AXES];
+    int32_t joystickStagedCount;
 };
 
 // The process's rings. Inside critical section 1 only.
@@ -118,7 +128,14 @@ int Sys_StageMouseEvents();
 bool Sys_GetStagedMouseEvent(int index, int& action, int& value);
 void Sys_ReleaseMouseStage();
 
-// Advances the ticket generation and zeroes both rings, their stagings and batch records.
+// The gamepad's six axis values as they are now, for the same user command: 6, or 0 with
+// in_joystick off. The getter answers 1 with an entry inside the staged count, else 0 with
+// both outputs 0; it takes no lock, as only the user-command generator stages and reads.
+int Sys_StageJoystickAxes();
+int Sys_GetStagedJoystickAxis(int index, int& axis, int& value);
+
+// Advances the ticket generation and zeroes both rings, their stagings and batch records,
+// and the joystick staging.
 void Sys_ClearInputRings();
 
 // The character of a key number: its low 8 bits.

@@ -523,6 +523,10 @@ void Sys_QueMouseButton(int key, bool pressed, int time, bool toRing) {
     }
 }
 
+int Sys_TakeMotionSteps(float delta, float& remainder, float limit) {
+    return TakeSteps(delta, remainder, limit);
+}
+
 void Sys_QueMouseMotion(int dx, int dy, int time) {
     Sys_QueEvent(time, SE_MOUSE, dx, dy, 0, nullptr);
     if (dx != 0) {

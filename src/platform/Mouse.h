@@ -119,6 +119,10 @@ bool Sys_TouchToUI(float x, float y, int& dx, int& dy);
 // mouse ring.
 void Sys_QueMouseButton(int key, bool pressed, int time, bool toRing);
 void Sys_QueMouseMotion(int dx, int dy, int time);
+// One axis of accumulated motion as whole steps: delta plus remainder, truncated toward
+// zero, with the fraction kept in `remainder`; cut at -limit and +limit. A sum that is not
+// a number gives 0 and clears the remainder.
+int Sys_TakeMotionSteps(float delta, float& remainder, float limit);
 
 // The handlers of the event pump.
 void Sys_HandleMouseMotion(const sysSDLEvent_t& event, int time);

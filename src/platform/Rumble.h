@@ -18,7 +18,10 @@ void Sys_SendRumbleAt(const char* label, int now);
 // Forgets pulse and sound rumble.
 void Sys_ClearRumbleMix();
 
-// The controller layer's rumble entry: answers whether the rumble reached a controller.
+// The controller layer's rumble entry: answers whether the controller rumbles as asked
+// (false when rumble is off, no controller is open or SDL refused). Strengths of 0 stop it.
 bool Sys_RumbleController(float lowStrength, float highStrength, int durationMsec);
+// The same at a given time on the Sys_Milliseconds clock.
+bool Sys_RumbleControllerAt(float lowStrength, float highStrength, int durationMsec, int now);
 // Stops the rumble of the open controller.
 void Sys_StopRumble();

@@ -286,6 +286,7 @@ bool TranslateEvent(const SDL_Event& in, sysSDLEvent_t& out) {
         out.sensorData[0] = in.csensor.data[0];
         out.sensorData[1] = in.csensor.data[1];
         out.sensorData[2] = in.csensor.data[2];
+        out.sensorTimestamp = in.csensor.timestamp_us * 1000u;
         return true;
     default:
         return false;

@@ -12,6 +12,7 @@
 #include "engine/CVarSystem.h"
 #include "engine/NativeRoute.h"
 #include "platform/ConsoleWindow.h"
+#include "platform/Controllers.h"
 #include "platform/Display.h"
 #include "platform/EventPump.h"
 #include "platform/Input.h"
@@ -65,7 +66,8 @@ const sysVideoCommand_t videoCommands[SYS_VIDEO_COMMANDS] = {
     {"listDisplays", 2, "lists SDL3 displays and monitor indices", Sys_ListDisplays_f},
     {"listDisplayModes", 2, "lists SDL3 fullscreen display modes (optional display index)",
      Sys_ListDisplayModes_f},
-    {"listControllers", 2, "lists SDL3 controller, sensor, touchpad, and battery diagnostics", nullptr},
+    {"listControllers", 2, "lists SDL3 controller, sensor, touchpad, and battery diagnostics",
+     Sys_ListControllers_f},
     {"sdl3MouseCaptureDiagnostics", 2,
      "toggles SDL3 mouse capture and prints backend state; optional repeat count is clamped to 1..8",
      Sys_MouseCaptureDiagnostics_f},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corelib/Heap.h"
+#include "platform/Controllers.h"
 #include "platform/EventPump.h"
 #include "platform/EventQueue.h"
 #include "platform/Input.h"
@@ -166,6 +167,44 @@ inline sysSDLEvent_t SDLButton(uint8_t button, bool down) {
     event.button = button;
     event.down = down;
     return event;
+}
+
+// The controller's settings back at their defaults, with nothing marked modified.
+inline void ResetControllerSettings() {
+    nuCVar* const settings[] = {&in_joystick,
+                                &in_joystickDeadZone,
+                                &in_joystickTriggerThreshold,
+                                &in_joystickLookSensitivity,
+                                &in_joystickLookCurve,
+                                &in_joystickMoveCurve,
+                                &in_joystickInvertLook,
+                                &in_joystickSouthpaw,
+                                &in_joystickUseDedicatedLookAxes,
+                                &in_joystickMoveAxisX,
+                                &in_joystickMoveAxisY,
+                                &in_joystickLookAxisX,
+                                &in_joystickLookAxisY,
+                                &in_joystickUpAxis,
+                                &in_joystickUpAxisNegative,
+                                &in_joystickRumble,
+                                &in_joystickRumbleScale,
+                                &in_joystickLowBatteryRumbleThreshold,
+                                &in_joystickLowBatteryRumbleScale,
+                                &in_gyro,
+                                &in_gyroSensitivity,
+                                &in_gyroDeadZone,
+                                &in_gyroYawAxis,
+                                &in_gyroPitchAxis,
+                                &in_gyroInvertYaw,
+                                &in_gyroInvertPitch,
+                                &in_touchpadMode,
+                                &in_touchpadSensitivity,
+                                &in_promptStyle,
+                                &in_gamepadFamily};
+    for (nuCVar* setting : settings) {
+        setting->SetString(setting->GetResetString());
+        setting->ClearModified();
+    }
 }
 
 // Forgets every piece of input state, buffered or held, and SDL's stand-in layout.

@@ -13,6 +13,7 @@
 
 #include "engine/NativeRoute.h"
 #include "platform/EventQueue.h"
+#include "platform/InputBatches.h"
 #include "platform/MainThread.h"
 #include "platform/NativeTextRoute.h"
 
@@ -764,6 +765,64 @@ TEST_F(NativeTextRouteTest, TheEventRingTakesAnApprovedEventOnly) {
     ASSERT_TRUE(Route_Issue(registry, description, &pending));
     ASSERT_EQ(ring.TakeClaimed(registry, &pending, taken, ticket), GATE_DONE);
     EXPECT_EQ(taken.evValue, 'b');
+}
+
+// The keyboard and mouse rings hand a tagged entry to the route holder only with its
+// approval, from the ring and from a collected batch alike.
+TEST_F(NativeTextRouteTest, TheInputRingsTakeAnApprovedEntryOnly) {
+    ASSERT_NE(Sys_ClaimMainThread(), 0u);
+    Sys_ClearInputRings();
+    request.words[NATIVE_ROUTE_TOKEN] = Sys_MainThreadToken();
+    request.words[NATIVE_ROUTE_GENERATION] = Sys_CurrentSerial();
+    source.shown = request;
+    const uint64_t identity = BindActive();
+    const nativeTextRoute_t route = Bound(identity);
+
+    for (uint32_t key : {'a', 'b', 'c'}) {
+        sysKeyboardTransfer_t transfer = {};
+        transfer.entry.key = key;
+        transfer.entry.down = 1;
+        transfer.entry.time = static_cast<int32_t>(key);
+        transfer.side.ticket = Description(route, NATIVE_SOURCE_KEYBOARD).ticket;
+        ASSERT_TRUE(Sys_QueTicketedKeyEvent(transfer));
+    }
+    sysKeyboardTransfer_t taken = {};
+    nativePendingDelivery_t pending = {};
+    EXPECT_EQ(Sys_TakeClaimedKeyboardEvent(registry, pending, taken), GATE_REFUSED) << "nothing approved";
+
+    sysEventDescription_t description = {};
+    ASSERT_EQ(Sys_DescribeNextKeyboardEvent(description), GATE_DONE);
+    ASSERT_TRUE(Route_Issue(registry, description, &pending));
+    ASSERT_EQ(Sys_TakeClaimedKeyboardEvent(registry, pending, taken), GATE_DONE);
+    EXPECT_EQ(taken.entry.key, static_cast<uint32_t>('a'));
+    EXPECT_EQ(taken.entry.time, 'a');
+    EXPECT_EQ(taken.side.ticket.words[3], identity);
+    EXPECT_EQ(Sys_TakeClaimedKeyboardEvent(registry, pending, taken), GATE_REFUSED)
+        << "one approval takes one entry";
+
+    // The next entry, taken from a batch: the description names the batch.
+    sysInputBatch_t batch = {};
+    ASSERT_TRUE(Sys_CollectKeyboardBatch(batch));
+    ASSERT_EQ(Sys_DescribeNextKeyboardEvent(description), GATE_DONE);
+    EXPECT_EQ(description.serial, batch.serial);
+    EXPECT_EQ(description.slot, 0u);
+    ASSERT_TRUE(Route_Issue(registry, description, &pending));
+    ASSERT_EQ(Sys_TakeClaimedKeyboardEvent(registry, pending, taken), GATE_DONE);
+    EXPECT_EQ(taken.entry.key, static_cast<uint32_t>('b'));
+    EXPECT_EQ(sysInputRings.keyboard.batch.cursor, 1);
+
+    // The mouse ring the same way.
+    sysMouseTransfer_t mouse = {};
+    mouse.entry = sysMouseEntry_t{MOUSE_ACTION_DELTA_X, 4, 9};
+    mouse.ticket = Description(route, NATIVE_SOURCE_MOUSE).ticket;
+    ASSERT_TRUE(Sys_QueTicketedMouseEvent(mouse));
+    ASSERT_EQ(Sys_DescribeNextMouseEvent(description), GATE_DONE);
+    ASSERT_TRUE(Route_Issue(registry, description, &pending));
+    sysMouseTransfer_t takenMouse = {};
+    ASSERT_EQ(Sys_TakeClaimedMouseEvent(registry, pending, takenMouse), GATE_DONE);
+    EXPECT_EQ(takenMouse.entry.value, 4);
+    EXPECT_EQ(Sys_TakeClaimedMouseEvent(registry, pending, takenMouse), GATE_EMPTY);
+    Sys_ClearInputRings();
 }
 
 class NativeTextRouteClaimTest : public NativeTextRouteTest {

@@ -14,6 +14,7 @@
 #include "FakeDisplays.h"
 #include "TestHost.h"
 #include "corelib/CmdArgs.h"
+#include "platform/Controllers.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/SystemInfo.h"
@@ -232,6 +233,7 @@ TEST(VideoCommands, TheBringUpOffersItsSevenCommands) {
     }
     EXPECT_EQ(commands[0].handler, &Sys_ListDisplays_f);
     EXPECT_EQ(commands[1].handler, &Sys_ListDisplayModes_f);
+    EXPECT_EQ(commands[2].handler, &Sys_ListControllers_f);
     EXPECT_EQ(commands[4].handler, &Sys_WindowMinimizeTest_f);
     EXPECT_EQ(commands[5].handler, &Sys_WindowFocusTest_f);
     EXPECT_EQ(commands[6].handler, &Sys_TestLowMemoryNotice_f);

@@ -180,6 +180,17 @@ void FakeCVarSystem::SetCVarBool(const char* name, bool value, int32_t) {
     values[name != nullptr ? name : ""] = value ? "1" : "0";
 }
 
+void FakeCVarSystem::SetCVarFloat(const char* name, float value, int32_t) {
+    auto var = variables.find(name != nullptr ? name : "");
+    if (var != variables.end()) {
+        var->second->SetFloat(value);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    values[name != nullptr ? name : ""] = text;
+}
+
 void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags,
                                     const char* description) {
     const std::string key = name != nullptr ? name : "";

@@ -176,6 +176,8 @@ public:
     bool TextHoldsPrivateValue(const char* text) const override;
     // Sets the variable of `variables` when there is one, else the plain text.
     void SetCVarBool(const char* name, bool value, int32_t flags) override;
+    // The same; a plain text takes the value as nuCVar::SetFloat writes it.
+    void SetCVarFloat(const char* name, float value, int32_t flags) override;
     void SetModifiedFlags(int32_t flags) override { modifiedFlags |= flags; }
 
     bool initialized = true;
