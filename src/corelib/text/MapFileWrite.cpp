@@ -38,7 +38,9 @@ bool DeveloperMode() {
 // Map text written through an open file, remembering whether every byte went out.
 class MapTextOut {
 public:
-    explicit MapTextOut(nuFile* fp) : fp(fp) {}
+    // The context and primitive number name the primitive in reports.
+    MapTextOut(nuFile* fp, const char* context, int primitiveNum = 0)
+        : fp(fp), context(context), primitiveNum(primitiveNum) {}
 
     // The file's formatted write (a bare "%f" without its trailing zeros), formatted here
     // so that the count written can be checked.
@@ -60,7 +62,7 @@ public:
     // A text inside quotes. The format has no escapes, so a quote or a line break would
     // end the text early and make the whole file unreadable: they are written as ' and a
     // space, with a warning. Texts go out whole, however long.
-    void Quoted(const char* text, const char* context) {
+    void Quoted(const char* text) {
         const char* out = text;
         nuStr cleaned;
         if (std::strpbrk(text, "\"\n") != nullptr) {
@@ -76,17 +78,20 @@ public:
         Raw("\"", 1);
     }
 
-    void Pair(const char* indent, const nuKeyValue& kv, const char* context) {
+    void Pair(const char* indent, const nuKeyValue& kv) {
         Raw(indent, nuLib::SizeToInt(std::strlen(indent), context));
-        Quoted(kv.GetKey(), context);
+        Quoted(kv.GetKey());
         Raw(" ", 1);
-        Quoted(kv.GetValue(), context);
+        Quoted(kv.GetValue());
         Raw("\n", 1);
     }
 
-    // Infinities and NaN print as words that the reader cannot take as numbers: writing
-    // one would make the whole map unreadable, so the write fails instead.
-    bool Finite(std::initializer_list<float> values, const char* context, int primitiveNum) {
+    // Numbers apart by spaces between a prefix and a suffix, each as a bare "%f" prints it.
+    // Integral values past the 32-bit range keep a decimal point: the reader takes a
+    // number without one for a 32-bit integer and would wrap them. Infinities and NaN print
+    // as words that the reader cannot take for numbers, so they fail the write instead of
+    // making the whole map unreadable.
+    bool Numbers(const char* prefix, std::initializer_list<float> values, const char* suffix) {
         for (float f : values) {
             if (!std::isfinite(f)) {
                 nuLib::Warning("%s: primitive %d holds a number that is not finite", context, primitiveNum);
@@ -94,6 +99,20 @@ public:
                 return false;
             }
         }
+        Format("%s", prefix);
+        bool first = true;
+        for (float f : values) {
+            if (!first) {
+                Raw(" ", 1);
+            }
+            first = false;
+            if (std::fabs(f) >= 4294967296.0f) {
+                Format("%.1f", f);
+            } else {
+                Format("%f", f);
+            }
+        }
+        Format("%s", suffix);
         return true;
     }
 
@@ -101,6 +120,8 @@ public:
 
 private:
     nuFile* fp;
+    const char* context;
+    int primitiveNum;
     bool ok = true;
 };
 
@@ -173,21 +194,20 @@ private:
 bool nuMapBrush::Write(nuFile* fp, int primitiveNum, const nuVec3& origin) const {
     // Planes are stored relative to the entity origin, as the plane form reads them.
     (void)origin;
-    MapTextOut out(fp);
+    MapTextOut out(fp, "nuMapBrush::Write", primitiveNum);
     out.Format("// primitive %d\n{\n brushDef3\n {\n", primitiveNum);
     for (int i = 0; i < keyValues.NumEntries(); i++) {
-        out.Pair("  ", *keyValues.EntryAt(i), "nuMapBrush::Write");
+        out.Pair("  ", *keyValues.EntryAt(i));
     }
     for (const nuMapBrushSide* side : sides) {
         const nuPlane& p = side->plane;
         const nuVec3* m = side->textureMatrix;
-        if (!out.Finite({p.a, p.b, p.c, p.d, m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z},
-                        "nuMapBrush::Write", primitiveNum)) {
+        if (!out.Numbers("  ( ", {p.a, p.b, p.c, p.d}, " ) ") ||
+            !out.Numbers("( ( ", {m[0].x, m[0].y, m[0].z}, " ) ") ||
+            !out.Numbers("( ", {m[1].x, m[1].y, m[1].z}, " ) ) ")) {
             return false;
         }
-        out.Format("  ( %f %f %f %f ) ", p.a, p.b, p.c, p.d);
-        out.Format("( ( %f %f %f ) ( %f %f %f ) ) ", m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z);
-        out.Quoted(side->material, "nuMapBrush::Write");
+        out.Quoted(side->material);
         out.Raw("\n", 1);
     }
     out.Format(" }\n}\n");
@@ -195,15 +215,15 @@ bool nuMapBrush::Write(nuFile* fp, int primitiveNum, const nuVec3& origin) const
 }
 
 bool nuMapPatch::Write(nuFile* fp, int primitiveNum, const nuVec3& origin) const {
-    MapTextOut out(fp);
+    MapTextOut out(fp, "nuMapPatch::Write", primitiveNum);
     if (explicitSubdivision) {
         out.Format("// primitive %d\n{\n patchDef3\n {\n  ", primitiveNum);
-        out.Quoted(material, "nuMapPatch::Write");
+        out.Quoted(material);
         out.Format("\n  ( %d %d %d %d 0 0 0 )\n", width, height, horizontalSubdivisions,
                    verticalSubdivisions);
     } else {
         out.Format("// primitive %d\n{\n patchDef2\n {\n  ", primitiveNum);
-        out.Quoted(material, "nuMapPatch::Write");
+        out.Quoted(material);
         out.Format("\n  ( %d %d 0 0 0 )\n", width, height);
     }
     out.Format("  (\n");
@@ -212,10 +232,9 @@ bool nuMapPatch::Write(nuFile* fp, int primitiveNum, const nuVec3& origin) const
         for (int j = 0; j < height; j++) {
             const nuDrawVert& v = vertices[j * width + i];
             const nuVec3 p = v.position + origin;
-            if (!out.Finite({p.x, p.y, p.z, v.texCoord.x, v.texCoord.y}, "nuMapPatch::Write", primitiveNum)) {
+            if (!out.Numbers(" ( ", {p.x, p.y, p.z, v.texCoord.x, v.texCoord.y}, " )")) {
                 return false;
             }
-            out.Format(" ( %f %f %f %f %f )", p.x, p.y, p.z, v.texCoord.x, v.texCoord.y);
         }
         out.Format(" )\n");
     }
@@ -224,10 +243,10 @@ bool nuMapPatch::Write(nuFile* fp, int primitiveNum, const nuVec3& origin) const
 }
 
 bool nuMapEntity::Write(nuFile* fp, int entityNum) const {
-    MapTextOut out(fp);
+    MapTextOut out(fp, "nuMapEntity::Write");
     out.Format("// entity %d\n{\n", entityNum);
     for (int i = 0; i < keyValues.NumEntries(); i++) {
-        out.Pair("", *keyValues.EntryAt(i), "nuMapEntity::Write");
+        out.Pair("", *keyValues.EntryAt(i));
     }
     nuVec3 origin;
     keyValues.GetVector("origin", "0 0 0", origin);
@@ -266,7 +285,7 @@ bool nuMapFile::Write(const char* path, const char* ext, bool fromBasePath, bool
         return false;
     }
 
-    MapTextOut out(file.Get());
+    MapTextOut out(file.Get(), "nuMapFile::Write");
     out.Format("Version %d\n", CURRENT_MAP_VERSION);
     bool ok = true;
     int entityNum = 0;

@@ -252,6 +252,35 @@ TEST_F(MapFileWriteTest, NumbersTheTextCannotHoldFailTheSave) {
     EXPECT_EQ(host.common.warnings[0], "nuMapPatch::Write: primitive 1 holds a number that is not finite");
 }
 
+// Numbers far beyond any level's size still come back as written: integral values past
+// the 32-bit range keep a decimal point, since the reader takes a number without one for
+// a 32-bit integer.
+TEST_F(MapFileWriteTest, LargeNumbersReadBackTheSame) {
+    nuMapFile map;
+    nuMapEntity* world = NewEntity(map, {{"classname", "worldspawn"}});
+    nuMapBrush* brush = new nuMapBrush;
+    NewSide(brush, nuPlane(0, 0, 1, -5e9f), nuVec3(4294967296.0f, 0, 1e20f), nuVec3(0, 4294967040.0f, -3e38f),
+            "textures/far");
+    world->AddPrimitive(brush);
+    nuMapPatch* patch = new nuMapPatch(1, 1);
+    patch->SetSize(1, 1);
+    (*patch)[0].position.Set(std::numeric_limits<float>::max(), -1e12f, 65536);
+    (*patch)[0].SetTexCoord(1e10f, 0.5f);
+    world->AddPrimitive(patch);
+    map.ComputeGeometryCRC();
+
+    ASSERT_TRUE(map.Write("maps/far", ".map"));
+    const std::string written = host.fileSystem.Contents("maps/far.map");
+    EXPECT_NE(written.find("  ( 0 0 1 -5000000000.0 ) ( ( 4294967296.0 0 100000002004087734272.0 ) "
+                           "( 0 4294967040 -300000000549775575777803994281145270272.0 ) ) "),
+              std::string::npos)
+        << written;
+    nuMapFile back;
+    ASSERT_TRUE(back.Parse("maps/far"));
+    EXPECT_EQ(DumpMap(back), DumpMap(map));
+    EXPECT_EQ(back.GetGeometryCRC(), map.GetGeometryCRC());
+}
+
 // The format has no escapes: a quote or a line break inside a text would end it early and
 // make the whole file unreadable, so they are written as ' and a space, with a warning.
 TEST_F(MapFileWriteTest, TextsTheFormatCannotHoldAreReplaced) {
