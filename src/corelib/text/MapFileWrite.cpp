@@ -248,8 +248,13 @@ bool nuMapEntity::Write(nuFile* fp, int entityNum) const {
     for (int i = 0; i < keyValues.NumEntries(); i++) {
         out.Pair("", *keyValues.EntryAt(i));
     }
-    nuVec3 origin;
-    keyValues.GetVector("origin", "0 0 0", origin);
+    // Patch points go out with the origin that the reader takes off them again. The reader
+    // never applies an origin to a world entity's primitives (the classname is written
+    // before them), so adding the world's origin would move its patches on every save.
+    nuVec3 origin(0.0f, 0.0f, 0.0f);
+    if (nuStr::Icmp(keyValues.GetString("classname"), "worldspawn") != 0) {
+        keyValues.GetVector("origin", "0 0 0", origin);
+    }
     bool ok = true;
     for (int i = 0; i < primitives.Num() && ok; i++) {
         const nuMapPrimitive* primitive = primitives[i];

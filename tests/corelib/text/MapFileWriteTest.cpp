@@ -75,7 +75,13 @@ TEST_F(MapFileWriteTest, WritesTheTextFormat) {
     world->AddPrimitive(explicitPatch);
     // Entities from entity-string files are never written and use up no number.
     NewEntity(map, {{"classname", "info_player_start"}})->fromEntityString = true;
-    NewEntity(map, {{"classname", "light"}});
+    nuMapEntity* mover = NewEntity(map, {{"classname", "func_static"}, {"origin", "0 16 0"}});
+    nuMapPatch* moved = new nuMapPatch(1, 1);
+    moved->SetSize(1, 1);
+    moved->SetMaterial("textures/m");
+    (*moved)[0].position.Set(1, 2, 3);
+    (*moved)[0].SetTexCoord(0, 0);
+    mover->AddPrimitive(moved);
 
     ASSERT_TRUE(map.Write("maps/out", ".map"));
     EXPECT_EQ(host.common.printed, "writing maps/out.map...\n");
@@ -91,17 +97,22 @@ TEST_F(MapFileWriteTest, WritesTheTextFormat) {
         "  ( 0 0 1 -64 ) ( ( 0.03125 0 2.5 ) ( 0 0.3333333433 100 ) ) \"textures/a\"\n"
         "  ( -0.25 0 0 -0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/b\"\n"
         " }\n}\n"
-        // Patch points go out with the entity origin added, the world's too.
+        // The world's origin is not added to its patch points: reading never takes it off.
         "// primitive 1\n{\n patchDef2\n {\n  \"textures/p\"\n  ( 2 1 0 0 0 )\n  (\n"
-        "   (  ( 9 2 3 0.5 0 ) )\n"
-        "   (  ( 12 5 6 1 1 ) )\n"
+        "   (  ( 1 2 3 0.5 0 ) )\n"
+        "   (  ( 4 5 6 1 1 ) )\n"
         "  )\n }\n}\n"
         "// primitive 2\n{\n patchDef3\n {\n  \"textures/q\"\n  ( 1 1 4 2 0 0 0 )\n  (\n"
-        "   (  ( 8 0 0 0 0 ) )\n"
+        "   (  ( 0 0 0 0 0 ) )\n"
         "  )\n }\n}\n"
         "}\n"
+        // Another entity's patch points go out with its origin added.
         "// entity 1\n{\n"
-        "\"classname\" \"light\"\n"
+        "\"classname\" \"func_static\"\n"
+        "\"origin\" \"0 16 0\"\n"
+        "// primitive 0\n{\n patchDef2\n {\n  \"textures/m\"\n  ( 1 1 0 0 0 )\n  (\n"
+        "   (  ( 1 18 3 0 0 ) )\n"
+        "  )\n }\n}\n"
         "}\n";
     EXPECT_EQ(host.fileSystem.Contents("maps/out.map"), expected);
 }
@@ -121,6 +132,24 @@ TEST_F(MapFileWriteTest, VersionOneMapsComeBackAsVersion3WithTheirMaterials) {
     ASSERT_TRUE(second.Parse("maps/v3"));
     EXPECT_EQ(DumpMap(second), DumpMap(first));
     EXPECT_EQ(second.GetGeometryCRC(), first.GetGeometryCRC());
+}
+
+// Saving and reading again moves nothing, wherever the origin key stands: the world's
+// origin never applies to its primitives, and another entity's applies from the key on.
+TEST_F(MapFileWriteTest, OriginsMoveNothingThroughSaves) {
+    const std::string patch =
+        "{\n patchDef2\n {\n  \"p\"\n  ( 1 1 0 0 0 )\n  (\n   ( ( 1 2 3 0 0 ) )\n  )\n }\n}\n";
+    nuMapFile first;
+    Read(first, "Version 3\n{\n\"origin\" \"64 0 0\"\n" + patch + "\"classname\" \"worldspawn\"\n" + patch +
+                    "}\n{\n\"classname\" \"func_static\"\n" + patch + "\"origin\" \"0 32 0\"\n" + patch +
+                    "}\n");
+    ASSERT_TRUE(first.Write("maps/once", ".map"));
+    nuMapFile second;
+    ASSERT_TRUE(second.Parse("maps/once"));
+    EXPECT_EQ(DumpMap(second), DumpMap(first));
+    EXPECT_EQ(second.GetGeometryCRC(), first.GetGeometryCRC());
+    ASSERT_TRUE(second.Write("maps/twice", ".map"));
+    EXPECT_EQ(host.fileSystem.Contents("maps/twice.map"), host.fileSystem.Contents("maps/once.map"));
 }
 
 TEST_F(MapFileWriteTest, RefusedAndFailedWrites) {
@@ -244,12 +273,17 @@ TEST_F(MapFileWriteTest, NumbersTheTextCannotHoldFailTheSave) {
 
     // A finite point that the entity origin pushes past the float range fails the same way.
     (*patch)[0].SetTexCoord(0, 0);
-    (*patch)[0].position.Set(3e38f, 0, 0);
-    world->keyValues.Set("origin", "3e38 0 0");
+    nuMapEntity* mover = NewEntity(map, {{"classname", "func_static"}, {"origin", "3e38 0 0"}});
+    nuMapPatch* far = new nuMapPatch(1, 1);
+    far->SetSize(1, 1);
+    (*far)[0].position.Set(3e38f, 0, 0);
+    (*far)[0].SetTexCoord(0, 0);
+    mover->AddPrimitive(far);
     host.common.Clear();
     EXPECT_FALSE(map.Write("maps/n", ".map"));
     ASSERT_FALSE(host.common.warnings.empty());
-    EXPECT_EQ(host.common.warnings[0], "nuMapPatch::Write: primitive 1 holds a number that is not finite");
+    EXPECT_EQ(host.common.warnings[0], "nuMapPatch::Write: primitive 0 holds a number that is not finite");
+    EXPECT_EQ(host.fileSystem.Contents("maps/n.map"), "kept");
 }
 
 // Numbers far beyond any level's size still come back as written: integral values past
