@@ -36,6 +36,10 @@ public:
     // bare "%f" without trailing zeros, backslash escapes) and writes them unchanged;
     // returns what Write returned.
     virtual int32_t WriteFloatString(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+    // Writes out what the file buffers and commits it to the disk; false when that fails,
+    // so a writer can tell a complete file from a cut one before it puts the file in place.
+    // A file that buffers nothing has nothing to commit.
+    virtual bool FlushDurable() { return true; }
 };
 
 class nuFileSystem {
@@ -60,6 +64,35 @@ public:
     virtual nuFile* OpenExplicitFileWrite(const char* osPath) = 0;
     // Closes and deletes an open file; null is ignored.
     virtual void CloseFile(nuFile* file) = 0;
+    // Moves a staged (written and closed) file onto its final name in one step, replacing
+    // a file of that name, so readers see the old file or the new one and never a part.
+    // Both are relative paths under the directory that the setting `rootVariableName`
+    // names. False when the move is refused or fails; the staged file then stays. A file
+    // system that cannot move files refuses.
+    virtual bool PromoteFile(const char* stagedPath, const char* finalPath, const char* rootVariableName) {
+        (void)stagedPath;
+        (void)finalPath;
+        (void)rootVariableName;
+        return false;
+    }
+    // The same for operating-system paths.
+    virtual bool PromoteExplicitFile(const char* stagedOSPath, const char* finalOSPath) {
+        (void)stagedOSPath;
+        (void)finalOSPath;
+        return false;
+    }
+    // Removes a file under the directory that the setting names; true when it is gone (or
+    // was never there), false when the path is refused or the removal fails.
+    virtual bool RemoveFileChecked(const char* relativePath, const char* rootVariableName) {
+        (void)relativePath;
+        (void)rootVariableName;
+        return false;
+    }
+    // Removes an operating-system file; 0 on success, -1 on failure.
+    virtual int RemoveOSFile(const char* osPath) {
+        (void)osPath;
+        return -1;
+    }
     // The game-relative form of an operating-system path: the text behind its first
     // content-directory component ("base", "basevy" or the folder that fs_game or
     // fs_game_base names). Without one, the warning

@@ -355,6 +355,7 @@ public:
 
     uint32_t Timestamp() override { return entry.timestamp; }
     const char* GetFullPath() override { return fullPath.c_str(); }
+    bool FlushDurable() override { return !writable || !entry.flushFails; }
 
 private:
     FakeFileSystem::Entry& entry;
@@ -465,6 +466,43 @@ void FakeFileSystem::CloseFile(nuFile* file) {
     }
     openFiles--;
     delete file;
+}
+
+bool FakeFileSystem::Move(const std::string& from, const std::string& to) {
+    auto it = files.find(from);
+    if (promoteFails || it == files.end() || from == to) {
+        return false;
+    }
+    files[to] = it->second;
+    files.erase(from);
+    return true;
+}
+
+bool FakeFileSystem::PromoteFile(const char* stagedPath, const char* finalPath, const char*) {
+    if (stagedPath == nullptr || finalPath == nullptr || IsUnsafeRelativePath(stagedPath) ||
+        IsUnsafeRelativePath(finalPath) || nuStr::Icmp(stagedPath, finalPath) == 0) {
+        return false;
+    }
+    return Move(stagedPath, finalPath);
+}
+
+bool FakeFileSystem::PromoteExplicitFile(const char* stagedOSPath, const char* finalOSPath) {
+    if (stagedOSPath == nullptr || finalOSPath == nullptr || *stagedOSPath == '\0' || *finalOSPath == '\0') {
+        return false;
+    }
+    return Move(stagedOSPath, finalOSPath);
+}
+
+bool FakeFileSystem::RemoveFileChecked(const char* relativePath, const char*) {
+    if (relativePath == nullptr || IsUnsafeRelativePath(relativePath)) {
+        return false;
+    }
+    files.erase(relativePath);
+    return true;
+}
+
+int FakeFileSystem::RemoveOSFile(const char* osPath) {
+    return osPath != nullptr && files.erase(osPath) != 0 ? 0 : -1;
 }
 
 const char* FakeFileSystem::OSPathToRelativePath(const char* osPath) {

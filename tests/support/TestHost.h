@@ -205,6 +205,9 @@ public:
         // When set, writes stop once the file holds this many bytes, as on a full disk.
         // Staged before the file is opened for writing, and kept when it is.
         std::optional<int32_t> writeLimit;
+        // When set, FlushDurable fails, as a disk that fails when the data is committed.
+        // Staged like writeLimit.
+        bool flushFails = false;
     };
 
     int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) override;
@@ -214,6 +217,12 @@ public:
     nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
     nuFile* OpenExplicitFileWrite(const char* osPath) override;
     void CloseFile(nuFile* file) override;
+    // Moves the staged file's entry onto the final name (relative paths checked as
+    // OpenFileWrite checks them); refused while promoteFails is set.
+    bool PromoteFile(const char* stagedPath, const char* finalPath, const char* rootVariableName) override;
+    bool PromoteExplicitFile(const char* stagedOSPath, const char* finalOSPath) override;
+    bool RemoveFileChecked(const char* relativePath, const char* rootVariableName) override;
+    int RemoveOSFile(const char* osPath) override;
     // Goes by the content folders "base" and "basevy" and by the values of fs_game and
     // fs_game_base in the host's console variables.
     const char* OSPathToRelativePath(const char* osPath) override;
@@ -235,9 +244,12 @@ public:
     std::vector<std::string> opened;
     // Buffers from ReadFile not yet given back to FreeFile.
     int readBuffers = 0;
+    // When set, every promotion fails, as on a file system that cannot rename.
+    bool promoteFails = false;
 
 private:
     nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
+    bool Move(const std::string& from, const std::string& to);
 
     std::string relativePath; // the last answer of OSPathToRelativePath
 };

@@ -29,7 +29,8 @@ bool DeveloperMode() {
 }
 
 // Reads one number, with an optional leading minus, without the lexer's own reports: the
-// caller reports what it was reading instead.
+// caller reports what it was reading instead. A number beyond the float range reads as an
+// infinity; the geometry readers refuse those.
 bool ReadNumber(Lexer& src, float& out) {
     nuToken token;
     if (!src.ReadToken(&token)) {
@@ -50,6 +51,16 @@ bool ReadNumber(Lexer& src, float& out) {
     return true;
 }
 
+// Geometry must stay finite: an infinity would poison the planes and checksums, and it
+// would be written back as a word that no reader takes for a number.
+bool IsFinite(const nuVec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const nuPlane& p) {
+    return std::isfinite(p.a) && std::isfinite(p.b) && std::isfinite(p.c) && std::isfinite(p.d);
+}
+
 bool ReadString(Lexer& src, const char* expected) {
     nuToken token;
     return src.ReadToken(&token) && token == expected;
@@ -68,18 +79,6 @@ bool ReadTuple(Lexer& src, int count, float* out) {
     return ReadString(src, ")");
 }
 
-// Three points "( x y z )", moved into the entity's frame.
-bool ReadPoints(Lexer& src, const nuVec3& origin, nuVec3 points[3]) {
-    for (int i = 0; i < 3; i++) {
-        float p[3];
-        if (!ReadTuple(src, 3, p)) {
-            return false;
-        }
-        points[i] = nuVec3(p[0], p[1], p[2]) - origin;
-    }
-    return true;
-}
-
 // "( ( a b c ) ( d e f ) )".
 bool ReadTextureMatrix(Lexer& src, nuVec3 rows[2]) {
     if (!ReadString(src, "(")) {
@@ -91,6 +90,9 @@ bool ReadTextureMatrix(Lexer& src, nuVec3 rows[2]) {
             return false;
         }
         rows[i].Set(r[0], r[1], r[2]);
+        if (!IsFinite(rows[i])) {
+            return false;
+        }
     }
     return ReadString(src, ")");
 }
@@ -147,6 +149,22 @@ nuPlane PlaneFromPoints(const nuVec3 points[3]) {
         plane.d = -(points[1] * normal);
     }
     return plane;
+}
+
+// Three points "( x y z )", moved into the entity's frame, and the plane through them; false
+// when they cannot be read or give no plane that floats can hold (points so far apart that
+// the cross product overflows, or an origin beyond the float range).
+bool ReadPlaneFromPoints(Lexer& src, const nuVec3& origin, nuPlane& plane) {
+    nuVec3 points[3];
+    for (int i = 0; i < 3; i++) {
+        float p[3];
+        if (!ReadTuple(src, 3, p)) {
+            return false;
+        }
+        points[i] = nuVec3(p[0], p[1], p[2]) - origin;
+    }
+    plane = PlaneFromPoints(points);
+    return IsFinite(plane);
 }
 
 void LookUpMaterial(const char* name) {
@@ -267,11 +285,10 @@ nuMapBrush* nuMapBrush::Parse(Lexer& src, const nuVec3& origin, bool newFormat, 
         if (newFormat) {
             float p[4];
             planeRead = ReadTuple(src, 4, p);
-            side->plane = nuPlane(p[0], p[1], p[2], p[3]);
+            side->plane = planeRead ? nuPlane(p[0], p[1], p[2], p[3]) : nuPlane(0.0f, 0.0f, 0.0f, 0.0f);
+            planeRead = planeRead && IsFinite(side->plane);
         } else {
-            nuVec3 points[3];
-            planeRead = ReadPoints(src, origin, points);
-            side->plane = planeRead ? PlaneFromPoints(points) : nuPlane(0.0f, 0.0f, 0.0f, 0.0f);
+            planeRead = ReadPlaneFromPoints(src, origin, side->plane);
         }
         if (!planeRead) {
             src.Error("nuMapBrush::Parse: unable to read brush side plane definition");
@@ -312,12 +329,10 @@ nuMapBrush* nuMapBrush::ParseK7(Lexer& src, const nuVec3& origin) {
     }
     do {
         std::unique_ptr<nuMapBrushSide> side(new nuMapBrushSide);
-        nuVec3 points[3];
-        if (!ReadPoints(src, origin, points)) {
+        if (!ReadPlaneFromPoints(src, origin, side->plane)) {
             src.Error("nuMapBrush::ParseK7: unable to read brush side plane definition");
             return nullptr;
         }
-        side->plane = PlaneFromPoints(points);
         nuToken token;
         if (!src.ReadTokenOnLine(&token)) {
             src.Error("nuMapBrush::ParseK7: unable to read brush side material");
@@ -422,12 +437,14 @@ nuMapPatch* nuMapPatch::Parse(Lexer& src, const nuVec3& origin, bool patchDef3, 
         }
         for (int j = 0; j < height; j++) {
             float v[5];
-            if (!ReadTuple(src, 5, v)) {
+            const bool read = ReadTuple(src, 5, v);
+            const nuVec3 position = read ? nuVec3(v[0], v[1], v[2]) - origin : nuVec3(0.0f, 0.0f, 0.0f);
+            if (!read || !IsFinite(position) || !std::isfinite(v[3]) || !std::isfinite(v[4])) {
                 src.Error("nuMapPatch::Parse: bad vertex column data");
                 return nullptr;
             }
             nuDrawVert& vert = patch->vertices[j * width + i];
-            vert.position = nuVec3(v[0], v[1], v[2]) - origin;
+            vert.position = position;
             vert.SetTexCoord(v[3], v[4]);
         }
         if (!ReadString(src, ")")) {

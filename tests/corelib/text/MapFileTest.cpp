@@ -426,6 +426,49 @@ TEST_F(MapFileTest, MalformedMapsFailWithFileAndLine) {
     }
 }
 
+// Geometry past the float range reads as infinities, which no plane, checksum or saved map
+// can use: it fails like any unreadable number, with the reader's message, file and line.
+TEST_F(MapFileTest, GeometryBeyondTheFloatRangeFails) {
+    const std::string inf = "1e39";
+    const std::string far = "3e38";
+    const std::string matrix = " ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\n{\n brushDef3\n {\n  ( 0 0 1 -" + inf + " )" + matrix,
+         "line 5: nuMapBrush::Parse: unable to read brush side plane definition"},
+        {"{\n{\n brushDef3\n {\n  ( 0 0 1 0 ) ( ( " + inf + " 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n",
+         "line 5: nuMapBrush::Parse: unable to read brush side texture matrix"},
+        // Finite points so far apart that the plane through them overflows.
+        {"{\n{\n brushDef\n {\n  ( -" + far + " 0 0 ) ( " + far + " 0 0 ) ( 0 " + far + " 0 )" + matrix,
+         "line 5: nuMapBrush::Parse: unable to read brush side plane definition"},
+        // An origin past the range moves the points of the primitives after it there.
+        {"{\n\"origin\" \"" + inf + " 0 0\"\n{\n brushDef\n {\n  ( 0 0 8 ) ( 0 1 8 ) ( 1 0 8 )" + matrix,
+         "line 6: nuMapBrush::Parse: unable to read brush side plane definition"},
+        {"{\n{\n ( " + inf + " 0 0 ) ( 0 1 0 ) ( 1 0 0 ) m 0 0 0 1 1\n}\n}\n",
+         "line 3: nuMapBrush::ParseK7: unable to read brush side plane definition"},
+        {"{\n{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  (\n  ( ( 0 " + inf + " 0 0 0 ) )\n",
+         "line 8: nuMapPatch::Parse: bad vertex column data"},
+        {"{\n{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  (\n  ( ( 0 0 0 -" + inf + " 0 ) )\n",
+         "line 8: nuMapPatch::Parse: bad vertex column data"},
+        {"{\n\"origin\" \"0 0 -" + inf +
+             "\"\n{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  (\n"
+             "  ( ( 0 0 0 0 0 ) )\n",
+         "line 9: nuMapPatch::Parse: bad vertex column data"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadError(c.text), std::string("file /fake/base/maps/t.map, ") + c.error) << c.text;
+    }
+
+    // The largest floats themselves are fine.
+    nuMapFile map;
+    Read(map, "{\n{\n brushDef3\n {\n  ( 0 0 1 -" + far + " ) ( ( 1 0 0 ) ( 0 1 " + far +
+                  " ) ) \"m\"\n }\n}\n}\n");
+    EXPECT_EQ(Brush(map, 0, 0)->GetSide(0)->GetPlane().d, -3e38f);
+}
+
 // Where the host's error returns instead of unwinding, the readers stop at the report,
 // keep the entities read before it and release the rest.
 TEST_F(MapFileTest, ReportThatReturnsEndsTheEntityList) {

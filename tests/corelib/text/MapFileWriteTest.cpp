@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "MapFileTestUtil.h"
 #include "TestHost.h"
@@ -73,11 +75,18 @@ TEST_F(MapFileWriteTest, WritesTheTextFormat) {
     world->AddPrimitive(explicitPatch);
     // Entities from entity-string files are never written and use up no number.
     NewEntity(map, {{"classname", "info_player_start"}})->fromEntityString = true;
-    NewEntity(map, {{"classname", "light"}});
+    nuMapEntity* mover = NewEntity(map, {{"classname", "func_static"}, {"origin", "0 16 0"}});
+    nuMapPatch* moved = new nuMapPatch(1, 1);
+    moved->SetSize(1, 1);
+    moved->SetMaterial("textures/m");
+    (*moved)[0].position.Set(1, 2, 3);
+    (*moved)[0].SetTexCoord(0, 0);
+    mover->AddPrimitive(moved);
 
     ASSERT_TRUE(map.Write("maps/out", ".map"));
     EXPECT_EQ(host.common.printed, "writing maps/out.map...\n");
     EXPECT_EQ(host.fileSystem.openFiles, 0);
+    EXPECT_FALSE(host.fileSystem.HasFile("maps/out.map.tmp"));
     const std::string expected =
         "Version 3\n"
         "// entity 0\n{\n"
@@ -88,17 +97,22 @@ TEST_F(MapFileWriteTest, WritesTheTextFormat) {
         "  ( 0 0 1 -64 ) ( ( 0.03125 0 2.5 ) ( 0 0.3333333433 100 ) ) \"textures/a\"\n"
         "  ( -0.25 0 0 -0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/b\"\n"
         " }\n}\n"
-        // Patch points go out with the entity origin added, the world's too.
+        // The world's origin is not added to its patch points: reading never takes it off.
         "// primitive 1\n{\n patchDef2\n {\n  \"textures/p\"\n  ( 2 1 0 0 0 )\n  (\n"
-        "   (  ( 9 2 3 0.5 0 ) )\n"
-        "   (  ( 12 5 6 1 1 ) )\n"
+        "   (  ( 1 2 3 0.5 0 ) )\n"
+        "   (  ( 4 5 6 1 1 ) )\n"
         "  )\n }\n}\n"
         "// primitive 2\n{\n patchDef3\n {\n  \"textures/q\"\n  ( 1 1 4 2 0 0 0 )\n  (\n"
-        "   (  ( 8 0 0 0 0 ) )\n"
+        "   (  ( 0 0 0 0 0 ) )\n"
         "  )\n }\n}\n"
         "}\n"
+        // Another entity's patch points go out with its origin added.
         "// entity 1\n{\n"
-        "\"classname\" \"light\"\n"
+        "\"classname\" \"func_static\"\n"
+        "\"origin\" \"0 16 0\"\n"
+        "// primitive 0\n{\n patchDef2\n {\n  \"textures/m\"\n  ( 1 1 0 0 0 )\n  (\n"
+        "   (  ( 1 18 3 0 0 ) )\n"
+        "  )\n }\n}\n"
         "}\n";
     EXPECT_EQ(host.fileSystem.Contents("maps/out.map"), expected);
 }
@@ -118,6 +132,24 @@ TEST_F(MapFileWriteTest, VersionOneMapsComeBackAsVersion3WithTheirMaterials) {
     ASSERT_TRUE(second.Parse("maps/v3"));
     EXPECT_EQ(DumpMap(second), DumpMap(first));
     EXPECT_EQ(second.GetGeometryCRC(), first.GetGeometryCRC());
+}
+
+// Saving and reading again moves nothing, wherever the origin key stands: the world's
+// origin never applies to its primitives, and another entity's applies from the key on.
+TEST_F(MapFileWriteTest, OriginsMoveNothingThroughSaves) {
+    const std::string patch =
+        "{\n patchDef2\n {\n  \"p\"\n  ( 1 1 0 0 0 )\n  (\n   ( ( 1 2 3 0 0 ) )\n  )\n }\n}\n";
+    nuMapFile first;
+    Read(first, "Version 3\n{\n\"origin\" \"64 0 0\"\n" + patch + "\"classname\" \"worldspawn\"\n" + patch +
+                    "}\n{\n\"classname\" \"func_static\"\n" + patch + "\"origin\" \"0 32 0\"\n" + patch +
+                    "}\n");
+    ASSERT_TRUE(first.Write("maps/once", ".map"));
+    nuMapFile second;
+    ASSERT_TRUE(second.Parse("maps/once"));
+    EXPECT_EQ(DumpMap(second), DumpMap(first));
+    EXPECT_EQ(second.GetGeometryCRC(), first.GetGeometryCRC());
+    ASSERT_TRUE(second.Write("maps/twice", ".map"));
+    EXPECT_EQ(host.fileSystem.Contents("maps/twice.map"), host.fileSystem.Contents("maps/once.map"));
 }
 
 TEST_F(MapFileWriteTest, RefusedAndFailedWrites) {
@@ -141,6 +173,146 @@ TEST_F(MapFileWriteTest, RefusedAndFailedWrites) {
     // Without the base path the name is an operating-system path.
     EXPECT_TRUE(map.Write("/home/me/t", ".map", false));
     EXPECT_TRUE(host.fileSystem.HasFile("/home/me/t.map"));
+}
+
+// A save that fails part-way leaves the map that was there as it was: the text goes to a
+// staged file beside it, which takes the map's name only once all of it is committed.
+TEST_F(MapFileWriteTest, FailedSavesKeepTheOldMap) {
+    enum class Fault { DiskFull, CommitFails, CannotReplace };
+    struct Case {
+        const char* path;
+        bool fromBasePath;
+        Fault fault;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"maps/keep", true, Fault::DiskFull, "Couldn't write maps/keep.map\n"},
+        {"maps/keep", true, Fault::CommitFails, "Couldn't write maps/keep.map\n"},
+        {"maps/keep", true, Fault::CannotReplace, "Couldn't replace maps/keep.map\n"},
+        {"/home/me/keep", false, Fault::DiskFull, "Couldn't write /home/me/keep.map\n"},
+        {"/home/me/keep", false, Fault::CommitFails, "Couldn't write /home/me/keep.map\n"},
+        {"/home/me/keep", false, Fault::CannotReplace, "Couldn't replace /home/me/keep.map\n"},
+    };
+    const std::string before = "Version 3\n// entity 0\n{\n\"classname\" \"worldspawn\"\n}\n";
+    nuMapFile map;
+    nuMapEntity* world = NewEntity(map, {{"classname", "worldspawn"}, {"message", "the new text"}});
+    nuMapBrush* brush = new nuMapBrush;
+    NewSide(brush, nuPlane(0, 0, 1, -64), nuVec3(1, 0, 0), nuVec3(0, 1, 0), "textures/a");
+    world->AddPrimitive(brush);
+
+    for (const Case& c : cases) {
+        const std::string finalPath = std::string(c.path) + ".map";
+        const std::string staged = finalPath + ".tmp";
+        host.fileSystem.AddFile(finalPath, before);
+        switch (c.fault) {
+        case Fault::DiskFull:
+            host.fileSystem.AddFile(staged, "").writeLimit = 60;
+            break;
+        case Fault::CommitFails:
+            host.fileSystem.AddFile(staged, "").flushFails = true;
+            break;
+        case Fault::CannotReplace:
+            host.fileSystem.promoteFails = true;
+            break;
+        }
+        host.common.Clear();
+        EXPECT_FALSE(map.Write(c.path, ".map", c.fromBasePath)) << staged;
+        EXPECT_EQ(host.common.warnings, std::vector<std::string>{c.warning}) << staged;
+        EXPECT_EQ(host.fileSystem.Contents(finalPath), before) << staged;
+        EXPECT_FALSE(host.fileSystem.HasFile(staged)) << staged;
+        EXPECT_EQ(host.fileSystem.openFiles, 0);
+
+        // Once the fault is gone the same save goes through and leaves nothing beside it.
+        host.fileSystem.promoteFails = false;
+        ASSERT_TRUE(map.Write(c.path, ".map", c.fromBasePath)) << staged;
+        EXPECT_NE(host.fileSystem.Contents(finalPath).find("\"message\" \"the new text\""),
+                  std::string::npos);
+        EXPECT_FALSE(host.fileSystem.HasFile(staged));
+    }
+}
+
+// Infinities and NaN would be written as words that no reader takes for numbers: such a
+// map is not saved, and the file that was there stays.
+TEST_F(MapFileWriteTest, NumbersTheTextCannotHoldFailTheSave) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    nuMapFile map;
+    nuMapEntity* world = NewEntity(map, {{"classname", "worldspawn"}});
+    nuMapBrush* brush = new nuMapBrush;
+    nuMapBrushSide* side = NewSide(brush, nuPlane(0, 0, 1, -64), nuVec3(1, 0, 0), nuVec3(0, 1, 0), "a");
+    world->AddPrimitive(brush);
+    nuMapPatch* patch = new nuMapPatch(1, 1);
+    patch->SetSize(1, 1);
+    (*patch)[0].position.Set(0, 0, 0);
+    (*patch)[0].SetTexCoord(0, 0);
+    world->AddPrimitive(patch);
+    host.fileSystem.AddFile("maps/n.map", "kept");
+
+    side->SetPlane(nuPlane(0, 0, 1, -infinity));
+    EXPECT_FALSE(map.Write("maps/n", ".map"));
+    EXPECT_EQ(host.common.warnings,
+              (std::vector<std::string>{"nuMapBrush::Write: primitive 0 holds a number that is not finite",
+                                        "Couldn't write maps/n.map\n"}));
+    side->SetPlane(nuPlane(0, 0, 1, -64));
+    const nuVec3 rows[2] = {nuVec3(1, nan, 0), nuVec3(0, 1, 0)};
+    side->SetTextureMatrix(rows);
+    host.common.Clear();
+    EXPECT_FALSE(map.Write("maps/n", ".map"));
+    ASSERT_FALSE(host.common.warnings.empty());
+    EXPECT_EQ(host.common.warnings[0], "nuMapBrush::Write: primitive 0 holds a number that is not finite");
+    const nuVec3 goodRows[2] = {nuVec3(1, 0, 0), nuVec3(0, 1, 0)};
+    side->SetTextureMatrix(goodRows);
+
+    (*patch)[0].SetTexCoord(nan, 0);
+    host.common.Clear();
+    EXPECT_FALSE(map.Write("maps/n", ".map"));
+    ASSERT_FALSE(host.common.warnings.empty());
+    EXPECT_EQ(host.common.warnings[0], "nuMapPatch::Write: primitive 1 holds a number that is not finite");
+    EXPECT_EQ(host.fileSystem.Contents("maps/n.map"), "kept");
+    EXPECT_FALSE(host.fileSystem.HasFile("maps/n.map.tmp"));
+
+    // A finite point that the entity origin pushes past the float range fails the same way.
+    (*patch)[0].SetTexCoord(0, 0);
+    nuMapEntity* mover = NewEntity(map, {{"classname", "func_static"}, {"origin", "3e38 0 0"}});
+    nuMapPatch* far = new nuMapPatch(1, 1);
+    far->SetSize(1, 1);
+    (*far)[0].position.Set(3e38f, 0, 0);
+    (*far)[0].SetTexCoord(0, 0);
+    mover->AddPrimitive(far);
+    host.common.Clear();
+    EXPECT_FALSE(map.Write("maps/n", ".map"));
+    ASSERT_FALSE(host.common.warnings.empty());
+    EXPECT_EQ(host.common.warnings[0], "nuMapPatch::Write: primitive 0 holds a number that is not finite");
+    EXPECT_EQ(host.fileSystem.Contents("maps/n.map"), "kept");
+}
+
+// Numbers far beyond any level's size still come back as written: integral values past
+// the 32-bit range keep a decimal point, since the reader takes a number without one for
+// a 32-bit integer.
+TEST_F(MapFileWriteTest, LargeNumbersReadBackTheSame) {
+    nuMapFile map;
+    nuMapEntity* world = NewEntity(map, {{"classname", "worldspawn"}});
+    nuMapBrush* brush = new nuMapBrush;
+    NewSide(brush, nuPlane(0, 0, 1, -5e9f), nuVec3(4294967296.0f, 0, 1e20f), nuVec3(0, 4294967040.0f, -3e38f),
+            "textures/far");
+    world->AddPrimitive(brush);
+    nuMapPatch* patch = new nuMapPatch(1, 1);
+    patch->SetSize(1, 1);
+    (*patch)[0].position.Set(std::numeric_limits<float>::max(), -1e12f, 65536);
+    (*patch)[0].SetTexCoord(1e10f, 0.5f);
+    world->AddPrimitive(patch);
+    map.ComputeGeometryCRC();
+
+    ASSERT_TRUE(map.Write("maps/far", ".map"));
+    const std::string written = host.fileSystem.Contents("maps/far.map");
+    EXPECT_NE(written.find("  ( 0 0 1 -5000000000.0 ) ( ( 4294967296.0 0 100000002004087734272.0 ) "
+                           "( 0 4294967040 -300000000549775575777803994281145270272.0 ) ) "),
+              std::string::npos)
+        << written;
+    nuMapFile back;
+    ASSERT_TRUE(back.Parse("maps/far"));
+    EXPECT_EQ(DumpMap(back), DumpMap(map));
+    EXPECT_EQ(back.GetGeometryCRC(), map.GetGeometryCRC());
 }
 
 // The format has no escapes: a quote or a line break inside a text would end it early and
@@ -246,6 +418,27 @@ TEST_F(MapFileWriteTest, WriteExportTakesSnapshotsOnce) {
     door->keyValues.Set("speed", "300");
     ASSERT_TRUE(map.WriteExport("maps/t"));
     EXPECT_STREQ(door->keyValues.GetString("export_speed"), "100");
+}
+
+// Snapshots belong to an export file: when none is written, they are taken back, so the
+// next export takes them afresh.
+TEST_F(MapFileWriteTest, FailedExportTakesItsSnapshotsBack) {
+    nuMapFile map;
+    NewEntity(map, {{"classname", "worldspawn"}});
+    nuMapEntity* door = NewEntity(
+        map, {{"classname", "func_door"}, {"export", "1"}, {"speed", "100"}, {"export_name", "door1"}});
+    host.fileSystem.promoteFails = true;
+    EXPECT_FALSE(map.WriteExport("maps/t"));
+    EXPECT_EQ(door->keyValues.FindKey("export_speed"), nullptr);
+    EXPECT_EQ(door->keyValues.FindKey("export_classname"), nullptr);
+    // A snapshot that was there before the export stays.
+    EXPECT_STREQ(door->keyValues.GetString("export_name"), "door1");
+    EXPECT_FALSE(host.fileSystem.HasFile("maps/t.export"));
+
+    host.fileSystem.promoteFails = false;
+    door->keyValues.Set("speed", "300");
+    ASSERT_TRUE(map.WriteExport("maps/t"));
+    EXPECT_STREQ(door->keyValues.GetString("export_speed"), "300");
 }
 
 // The merge takes a value from the export only when the export changed it since the
