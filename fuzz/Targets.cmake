@@ -1,0 +1,12 @@
+# Every fuzz target, one line each: kelvanor_fuzz_target(name [RUNS n]) builds
+# fuzz/targets/name.cpp, and the tests replay it over fuzz/corpus/name/ (with
+# fuzz/dict/name.dict when present), then on to n executions in all (20000 unless given).
+kelvanor_fuzz_target(lexer)
+kelvanor_fuzz_target(lexer_parse)
+kelvanor_fuzz_target(binary_lexer)
+kelvanor_fuzz_target(parser RUNS 8000)
+kelvanor_fuzz_target(cmd_args)
+kelvanor_fuzz_target(base64)
+kelvanor_fuzz_target(lang_dict)
+kelvanor_fuzz_target(code_page)
+kelvanor_fuzz_target(ed25519 RUNS 1500)
