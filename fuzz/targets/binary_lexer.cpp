@@ -48,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    for (int step = 0; step < 512 && !lexer.EndOfFile(); step++) {
+    // As long as the stream is not used up, and until two rounds of operations have left
+    // the offset where it was.
+    int lastMove = 0;
+    uint32_t lastOffset = 0;
+    for (int step = 0; step < 512 && step - lastMove <= 2 * count && !lexer.EndOfFile(); step++) {
         const uint8_t op = ops[step % count][0];
         const uint8_t arg = ops[step % count][1];
         FuzzGuard([&] {
@@ -64,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(lexer.GetStreamOffset() <= streamLength,
                    "offset " + std::to_string(lexer.GetStreamOffset()) + " past the stream after operation " +
                        std::to_string(op));
+        if (lexer.GetStreamOffset() != lastOffset) {
+            lastOffset = lexer.GetStreamOffset();
+            lastMove = step;
+        }
         host.common.Clear();
     }
     return 0;

@@ -27,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lexerFuzz::lastToken_t last;
     nuStr out;
     constexpr int extraOps = 5;
-    for (int step = 0; count > 0 && step < 512 && !lexer.EndOfFile(); step++) {
+    // The operations repeat until the text is used up, or until two rounds of them have
+    // left the read position where it was (errors then only repeat themselves).
+    int lastMove = 0;
+    int lastOffset = lexer.GetFileOffset();
+    for (int step = 0; count > 0 && step < 512 && step - lastMove <= 2 * count && !lexer.EndOfFile();
+         step++) {
         const uint8_t op = ops[step % count][0];
         const uint8_t arg = ops[step % count][1];
         FuzzGuard([&] {
@@ -60,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(lexer.GetFileOffset() >= 0 && lexer.GetFileOffset() <= length,
                    "offset " + std::to_string(lexer.GetFileOffset()) + " outside the text after operation " +
                        std::to_string(op));
+        if (lexer.GetFileOffset() != lastOffset) {
+            lastOffset = lexer.GetFileOffset();
+            lastMove = step;
+        }
         host.common.Clear();
     }
     return 0;
