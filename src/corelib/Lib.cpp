@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corelib/Dict.h"
 #include "corelib/Heap.h"
 #include "corelib/math/Math.h"
 #include "corelib/math/Polynomial.h"
@@ -22,6 +23,7 @@ nuSys* nuLib::hostSys = nullptr;
 nuCommon* nuLib::hostCommon = nullptr;
 nuCVarSystem* nuLib::hostCVarSystem = nullptr;
 nuFileSystem* nuLib::hostFileSystem = nullptr;
+nuDeclManager* nuLib::hostDeclManager = nullptr;
 
 namespace {
 
@@ -45,11 +47,12 @@ void nuLib::Init() {
     nuSIMD::Init();
     nuMath::MarkInitialized();
     nuPolynomial::SelfTest();
-    // The dictionary's string pools join this sequence when that part of the library
-    // arrives.
+    nuDict::Init();
 }
 
 void nuLib::Shutdown() {
+    // The pools go first; dictionaries that outlive them are then cleared without them.
+    nuDict::Shutdown();
     nuSIMD::Shutdown();
     Mem_DestroyHeap();
 }
@@ -81,33 +84,35 @@ void nuLib::ConditionalPrintf(bool condition, const char* fmt, ...) {
 // Without a host there is nowhere to report to: warnings and errors then go to the
 // process's standard error, and a fatal error ends the process there.
 
-void nuLib::Warning(const char* fmt, ...) {
+namespace {
+
+void WarnFormatted(const char* fmt, va_list args) {
     char text[MAX_MESSAGE];
-    va_list args;
-    va_start(args, fmt);
     FormatMessage(text, fmt, args);
-    va_end(args);
-    if (hostCommon != nullptr) {
-        hostCommon->Warning("%s", text);
+    if (nuLib::hostCommon != nullptr) {
+        nuLib::hostCommon->Warning("%s", text);
     } else {
         std::fprintf(stderr, "WARNING: %s\n", text);
     }
+}
+
+} // namespace
+
+void nuLib::Warning(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    WarnFormatted(fmt, args);
+    va_end(args);
 }
 
 void nuLib::ConditionalWarning(bool condition, const char* fmt, ...) {
     if (!condition) {
         return;
     }
-    char text[MAX_MESSAGE];
     va_list args;
     va_start(args, fmt);
-    FormatMessage(text, fmt, args);
+    WarnFormatted(fmt, args);
     va_end(args);
-    if (hostCommon != nullptr) {
-        hostCommon->Warning("%s", text);
-    } else {
-        std::fprintf(stderr, "WARNING: %s\n", text);
-    }
 }
 
 void nuLib::Error(const char* fmt, ...) {

@@ -11,6 +11,7 @@
 class nuSys;
 class nuCommon;
 class nuCVarSystem;
+class nuDeclManager;
 class nuFileSystem;
 class nuVec3;
 class nuVec4;
@@ -22,6 +23,9 @@ public:
     static nuCommon* hostCommon;
     static nuCVarSystem* hostCVarSystem;
     static nuFileSystem* hostFileSystem;
+    // Set by hosts that load declarations; readers that look materials up skip the lookup
+    // while it is null.
+    static nuDeclManager* hostDeclManager;
 
     static void Init();
     static void Shutdown();

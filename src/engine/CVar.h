@@ -32,6 +32,11 @@ enum cvarFlags_t : int32_t {
     CVAR_PRIVATE = 0x2000000,
 };
 
+class nuCmdArgs;
+
+// Completes a command line: calls `callback` with each complete line it offers.
+typedef void (*argCompletion_t)(const nuCmdArgs& args, void (*callback)(const char* text));
+
 class nuCVar {
 public:
     static constexpr int MAX_VALUE_LENGTH = 256;
@@ -46,12 +51,24 @@ public:
         staticVars = this;
     }
 
+    // A variable that takes one of a list of values (null-terminated), with the console's
+    // completion of them.
+    nuCVar(const char* name, const char* value, int32_t flags, const char* description,
+           const char* const* valueStrings, argCompletion_t valueCompletion)
+        : nuCVar(name, value, flags, description) {
+        this->valueStrings = valueStrings;
+        this->valueCompletion = valueCompletion;
+    }
+
     nuCVar(const nuCVar&) = delete;
     nuCVar& operator=(const nuCVar&) = delete;
 
     const char* GetName() const { return name; }
     const char* GetDescription() const { return description; }
     const char* GetResetString() const { return resetValue; }
+    // Null when the variable has no value list or no completion.
+    const char* const* GetValueStrings() const { return valueStrings; }
+    argCompletion_t GetValueCompletion() const { return valueCompletion; }
     int32_t GetFlags() const { return flags; }
     nuCVar* GetNextStatic() const { return next; }
 
@@ -125,5 +142,7 @@ private:
     std::atomic<int32_t> integerValue{0};
     std::atomic<float> floatValue{0.0f};
     char value[MAX_VALUE_LENGTH] = {};
+    const char* const* valueStrings = nullptr;
+    argCompletion_t valueCompletion = nullptr;
     nuCVar* next = nullptr;
 };

@@ -19,6 +19,11 @@ public:
     virtual bool GetCVarBool(const char* name) const = 0;
     // The value as an integer; 0 when there is no such variable.
     virtual int32_t GetCVarInteger(const char* name) const = 0;
+    // Sets a variable by name, creating it with the flags when it does not exist.
+    virtual void SetCVarBool(const char* name, bool value, int32_t flags = 0) = 0;
+    // ORs flags into the system's modified-flags word; the archive flag makes the next
+    // frame write the configuration.
+    virtual void SetModifiedFlags(int32_t flags) = 0;
     // True when the text holds the current value of a private variable, whole or as one of
     // its arguments.
     virtual bool TextHoldsPrivateValue(const char* text) const = 0;

@@ -1,6 +1,21 @@
 #pragma once
-// The command system as the platform layer sees it: text appended to the command buffer.
-// Registration and execution arrive with the command system itself.
+// The command system as the platform layer sees it: commands registered with it and text
+// appended to the command buffer. Execution arrives with the command system itself.
+
+class nuCmdArgs;
+
+// A command's handler receives the command's arguments.
+typedef void (*cmdFunction_t)(const nuCmdArgs& args);
+
+// Command flags.
+enum cmdFlags_t {
+    CMD_FL_CHEAT = 1,
+    CMD_FL_SYSTEM = 2,
+    CMD_FL_RENDERER = 4,
+    CMD_FL_SOUND = 8,
+    CMD_FL_GAME = 16,
+    CMD_FL_TOOL = 32,
+};
 
 // How buffered text runs.
 enum cmdExecution_t {
@@ -12,6 +27,9 @@ enum cmdExecution_t {
 class nuCmdSystem {
 public:
     virtual ~nuCmdSystem() = default;
+
+    // Registers a command; "%s already defined" when the name is taken.
+    virtual void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description) = 0;
 
     // Adds text to the command buffer in the given execution mode.
     virtual void BufferCommandText(cmdExecution_t exec, const char* text) = 0;

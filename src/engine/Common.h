@@ -57,4 +57,21 @@ public:
     virtual void Error(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
     // Reports an unrecoverable error and ends the program.
     virtual void FatalError(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+
+    // Start-up has finished.
+    virtual bool IsInitialized() const = 0;
+    // The UI-cursor flag; storing it also asks the platform to release the mouse while the
+    // cursor is active and to grab it otherwise.
+    virtual bool IsCursorActive() const = 0;
+    virtual void SetCursorActive(bool active) = 0;
+    // Writes the archived console variables and the key bindings to the named file.
+    virtual void WriteConfiguration(const char* fileName) = 0;
 };
+
+// Whether the end-of-load continue gate waits for the player; the engine installs its
+// query. Mouse buttons and touches then reach the engine even without a UI cursor.
+inline bool (*comLoadingGateWaitingHook)() = nullptr;
+
+inline bool Com_LoadingGateWaiting() {
+    return comLoadingGateWaitingHook != nullptr && comLoadingGateWaitingHook();
+}

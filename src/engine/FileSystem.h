@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "corelib/Defines.h"
+
 // Seek origins of nuFile::Seek.
 enum fsOrigin_t {
     FS_SEEK_CUR = 0,
@@ -27,6 +29,13 @@ public:
     virtual uint32_t Timestamp() = 0;
     // The operating-system path the file was opened under.
     virtual const char* GetFullPath() = 0;
+    // Formats at most 4094 characters (longer text is cut), writes every "\n" as "\r\n"
+    // and returns what Write returned.
+    virtual int32_t Printf(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
+    // Formats at most 4095 characters with FS_WriteFloatString (corelib/FileFormat.h: a
+    // bare "%f" without trailing zeros, backslash escapes) and writes them unchanged;
+    // returns what Write returned.
+    virtual int32_t WriteFloatString(const char* fmt, ...) NU_PRINTF_FORMAT(2, 3) = 0;
 };
 
 class nuFileSystem {

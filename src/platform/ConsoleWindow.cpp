@@ -65,6 +65,17 @@ void Sys_SetConsoleErrorText(const char* text) {
     console.errorText.assign(text != nullptr ? text : "", 0, SYS_CONSOLE_LINE - 1);
 }
 
+void Sys_SetConsoleParent(void* nativeWindow) {
+    std::lock_guard<std::mutex> lock(consoleMutex);
+    if (!console.exists) {
+        return;
+    }
+    console.parent = nativeWindow;
+    if (nativeWindow != nullptr) {
+        console.visLevel = 1;
+    }
+}
+
 char* Sys_TakeConsoleInput() {
     std::lock_guard<std::mutex> lock(consoleMutex);
     if (!inputReady) {

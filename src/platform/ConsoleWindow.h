@@ -19,6 +19,9 @@ void Sys_SetConsoleErrorText(const char* text);
 // The line the user finished in the input field (at most 511 characters, in a static
 // buffer that stays valid until the next call), or null; the field is cleared.
 char* Sys_TakeConsoleInput();
+// Makes the given native window the console window's owner and shows the console window
+// without activating it; null gives it no owner. Nothing without a console window.
+void Sys_SetConsoleParent(void* nativeWindow);
 // Whether a fatal error may be shown in the window and waited on. Not while the window
 // has no native form: nobody could see the error or close the window.
 bool Sys_CanUseErrorConsole();
@@ -37,5 +40,6 @@ struct sysConsoleWindowState_t {
     bool quitOnClose = false;
     std::string text;
     std::string errorText;
+    void* parent = nullptr;
 };
 sysConsoleWindowState_t Sys_GetConsoleWindowState();

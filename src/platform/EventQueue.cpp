@@ -8,8 +8,11 @@
 #include "corelib/Lib.h"
 #include "engine/CVarSystem.h"
 #include "engine/Common.h"
+#include "engine/KeyInput.h"
 #include "platform/Clock.h"
 #include "platform/ConsoleWindow.h"
+#include "platform/EventPump.h"
+#include "platform/Mouse.h"
 #include "platform/NativeInput.h"
 #include "platform/SysCVars.h"
 
@@ -22,8 +25,6 @@ nuSysEventRing& ProcessRing() {
 
 bool generatingEvents = false;
 
-bool mouseReleaseHold = false;
-int mouseRegrabTime = 0;
 constexpr int PRINT_SCREEN_RELEASE_MS = 1500;
 
 // The discard rule: console text is zero-filled over its stated length before it is freed.
@@ -264,8 +265,8 @@ int Sys_PumpPlatformMessages() {
     if (Sys_NativeInputHoldsPump()) {
         return 1;
     }
-    // The SDL event pump runs here once the window layer exists; Linux has no thread
-    // message queue of its own to empty.
+    // Linux has no thread message queue of its own to empty: SDL's queue is all there is.
+    Sys_PumpSDLEvents();
     return 0;
 }
 
@@ -280,7 +281,7 @@ void Sys_GenerateEvents() {
     } reentry;
 
     Sys_PumpPlatformMessages();
-    // The mouse grab update joins here with the mouse input.
+    Sys_UpdateMouseCapture();
 
     if (char* line = Sys_TakeConsoleInput()) {
         const size_t size = std::strlen(line) + 1;
@@ -312,21 +313,23 @@ bool Sys_YieldPrintScreen(bool act) {
     if (!act) {
         return true;
     }
-    mouseReleaseHold = true;
-    mouseRegrabTime = Sys_Milliseconds() + PRINT_SCREEN_RELEASE_MS;
-    // Releasing the mouse and the held keys, and cancelling the window's capture, join
-    // here with the mouse input and the game window.
+    // The screenshot tool wants the pointer, and the keys held now will be released
+    // while it has the focus.
+    Sys_HoldMouseReleased(Sys_Milliseconds() + PRINT_SCREEN_RELEASE_MS);
+    if (keyInput != nullptr) {
+        keyInput->ClearStates();
+    }
     return true;
 }
 
 bool Sys_MouseReleaseHeld() {
-    return mouseReleaseHold;
+    return sysMouse.mouseReleaseHold;
 }
 
 void Sys_ClearMouseReleaseHold() {
-    mouseReleaseHold = false;
+    sysMouse.mouseReleaseHold = false;
 }
 
 int Sys_MouseRegrabTime() {
-    return mouseRegrabTime;
+    return sysMouse.captureNotBefore;
 }

@@ -17,11 +17,14 @@
 
 #include "corelib/Lib.h"
 #include "engine/CVarSystem.h"
+#include "engine/CmdSystem.h"
 #include "engine/Common.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/ConsoleWindow.h"
 #include "platform/Crash.h"
+#include "platform/Input.h"
+#include "platform/MainWindow.h"
 #include "platform/Output.h"
 #include "platform/PacketServer.h"
 #include "platform/Processor.h"
@@ -96,6 +99,8 @@ void PlatformOverrideProcessor(const char* kind) {
 
 sysEntryServices_t Sys_PlatformEntryServices() {
     sysEntryServices_t services;
+    services.beginBusyCursor = Sys_BeginStartupBusyCursor;
+    services.endBusyCursor = Sys_EndStartupBusyCursor;
     services.setWorkingSetLimits = Sys_SetWorkingSetLimits;
     services.takeLaunchMemoryStatus = Sys_TakeLaunchMemoryStatus;
     services.installCrashHandlers = Sys_InstallCrashHandlers;
@@ -106,6 +111,7 @@ sysEntryServices_t Sys_PlatformEntryServices() {
     services.totalSystemMemoryMB = Sys_TotalSystemMemoryMB;
     services.videoMemoryMB = Sys_VideoMemoryMB;
     services.formatMemorySize = Sys_FormatMemorySize;
+    services.focusGameWindow = Sys_FocusGameWindow;
     return services;
 }
 
@@ -120,7 +126,9 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
         Sys_ErrorExit("Sys_Main: there is no engine to start");
     }
 
-    // The busy cursor belongs to the game window, which does not exist yet.
+    if (services.beginBusyCursor != nullptr) {
+        services.beginBusyCursor();
+    }
     if (services.setWorkingSetLimits != nullptr) {
         services.setWorkingSetLimits(WORKING_SET_MINIMUM, WORKING_SET_MAXIMUM);
     }
@@ -161,6 +169,9 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 
     Sys_StartAsyncThread();
     ShowConsoleAtStart();
+    if (services.endBusyCursor != nullptr) {
+        services.endBusyCursor();
+    }
 
     if (std::strstr(received.c_str(), "+debugger") != nullptr) {
         return 0;
@@ -183,7 +194,9 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 void Sys_Init() {
     Sys_DeveloperNoteOnce(comNoted, COM_NOTE);
     Sys_KeepTimerResolution();
-    // The "in_restart" command arrives with the command system and the input layer.
+    if (cmdSystem != nullptr) {
+        cmdSystem->AddCommand("in_restart", Sys_InRestart_f, CMD_FL_SYSTEM, "restarts the input system");
+    }
 
     const sysEntryServices_t& probe = entryServices;
     if (probe.userName != nullptr) {

@@ -17,6 +17,9 @@
 
 // Start-up steps of other parts of the platform layer; a null entry skips its step.
 struct sysEntryServices_t {
+    // The busy cursor while the engine starts, and the cursor it replaced back afterwards.
+    void (*beginBusyCursor)() = nullptr;
+    void (*endBusyCursor)() = nullptr;
     void (*setWorkingSetLimits)(uint64_t minimumBytes, uint64_t maximumBytes) = nullptr;
     void (*takeLaunchMemoryStatus)() = nullptr;
     void (*installCrashHandlers)() = nullptr;
@@ -32,9 +35,8 @@ struct sysEntryServices_t {
     const char* (*formatMemorySize)(nuStr& out, int64_t megabytes) = nullptr;
 };
 
-// The services as the platform layer performs them: the machine probes, the crash
-// handlers and the text formatters. The game window's focus stays null until the video
-// layer owns a window.
+// The services as the platform layer performs them: the busy cursor and the focus of the
+// game window, the machine probes, the crash handlers and the text formatters.
 sysEntryServices_t Sys_PlatformEntryServices();
 
 // Sys_Main installs its services; tests that call Sys_Init alone install theirs here.

@@ -9,10 +9,8 @@
 #include <cstdint>
 
 #include "corelib/Defines.h"
+#include "platform/KeyNumbers.h"
 #include "platform/SysEvent.h"
-
-// The engine key number of mouse button 1; buttons 1 to 8 follow in order.
-constexpr int K_MOUSE1 = 187;
 
 class nuSys {
 public:

@@ -3,6 +3,9 @@
 
 #include "platform/SysCVars.h"
 
+#include "corelib/CmdArgs.h"
+#include "corelib/Str.h"
+
 nuCVar sys_arch("sys_arch", "", CVAR_SYSTEM | CVAR_INIT, "");
 nuCVar sys_cpustring("sys_cpustring", "detect", CVAR_SYSTEM | CVAR_INIT, "");
 nuCVar in_mouse("in_mouse", "1", CVAR_SYSTEM | CVAR_BOOL, "enable mouse input");
@@ -26,3 +29,24 @@ nuCVar win_printScreenToSystemTool(
 nuCVar win_keepTimerResolution("win_keepTimerResolution", "0", CVAR_SYSTEM | CVAR_ROM | CVAR_BOOL,
                                "1 when Windows keeps this process's 1 ms timer resolution while its window "
                                "is occluded or minimized (the Windows 11 opt-out)");
+
+const char* const sysLanguageNames[SYS_NUM_LANGUAGES + 1] = {
+    "english",  "spanish", "italian",   "german", "french",    "russian", "polish",    "korean",
+    "japanese", "chinese", "brazilian", "czech",  "hungarian", "turkish", "ukrainian", nullptr,
+};
+
+nuCVar sys_lang("sys_lang", "english", CVAR_SYSTEM | CVAR_ARCHIVE, "", sysLanguageNames,
+                Sys_LanguageArgCompletion);
+
+void Sys_LanguageArgCompletion(const nuCmdArgs& args, void (*callback)(const char* text)) {
+    if (callback == nullptr) {
+        return;
+    }
+    nuStr line;
+    for (int i = 0; i < SYS_NUM_LANGUAGES; i++) {
+        line = args.Argv(0);
+        line.Append(' ');
+        line.Append(sysLanguageNames[i]);
+        callback(line.c_str());
+    }
+}

@@ -3,6 +3,8 @@
 
 #include "engine/CVar.h"
 
+class nuCmdArgs;
+
 extern nuCVar sys_arch;
 extern nuCVar sys_cpustring;
 extern nuCVar in_mouse;
@@ -18,3 +20,11 @@ extern nuCVar win_timerUpdate;
 extern nuCVar win_allowMultipleInstances;
 extern nuCVar win_printScreenToSystemTool;
 extern nuCVar win_keepTimerResolution;
+
+// The language of the installation, one of the names of sysLanguageNames.
+extern nuCVar sys_lang;
+constexpr int SYS_NUM_LANGUAGES = 15;
+// The languages, null-terminated.
+extern const char* const sysLanguageNames[SYS_NUM_LANGUAGES + 1];
+// Offers "<command> <language>" for every language, in the order of the list.
+void Sys_LanguageArgCompletion(const nuCmdArgs& args, void (*callback)(const char* text));

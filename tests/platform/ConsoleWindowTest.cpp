@@ -59,3 +59,21 @@ TEST_F(ConsoleWindowTest, AFinishedLineIsTakenOnce) {
     EXPECT_EQ(std::string(line), std::string(SYS_CONSOLE_LINE - 1, 'c'));
     EXPECT_EQ(Sys_TakeConsoleInput(), nullptr);
 }
+
+TEST_F(ConsoleWindowTest, AnOwnerWindowShowsTheConsoleWindowAndNoneDetachesIt) {
+    int owner = 0;
+    Sys_SetConsoleParent(&owner);
+    EXPECT_EQ(Sys_GetConsoleWindowState().parent, &owner);
+    EXPECT_EQ(Sys_GetConsoleWindowState().visLevel, 1);
+
+    Sys_ShowConsole(0, false);
+    Sys_SetConsoleParent(nullptr);
+    EXPECT_EQ(Sys_GetConsoleWindowState().parent, nullptr);
+    EXPECT_EQ(Sys_GetConsoleWindowState().visLevel, 0);
+
+    // Without a console window there is nothing to own.
+    Sys_DestroyConsoleWindow();
+    Sys_SetConsoleParent(&owner);
+    EXPECT_EQ(Sys_GetConsoleWindowState().parent, nullptr);
+    EXPECT_FALSE(Sys_GetConsoleWindowState().exists);
+}

@@ -17,6 +17,7 @@
 #include "PlatformTestUtil.h"
 #include "TestHost.h"
 #include "platform/ConsoleWindow.h"
+#include "platform/Input.h"
 #include "platform/Main.h"
 #include "platform/Output.h"
 #include "platform/PacketServer.h"
@@ -34,6 +35,11 @@ std::vector<std::string> steps;
 
 sysEntryServices_t RecordingServices() {
     sysEntryServices_t services;
+    services.beginBusyCursor = [] { steps.push_back("busyCursor"); };
+    // The console window's visibility is settled by the time the cursor comes back.
+    services.endBusyCursor = [] {
+        steps.push_back("restoreCursor visLevel " + std::to_string(Sys_GetConsoleWindowState().visLevel));
+    };
     services.setWorkingSetLimits = [](uint64_t minimum, uint64_t maximum) {
         steps.push_back("workingSet " + std::to_string(minimum >> 20) + " " + std::to_string(maximum >> 20));
     };
@@ -91,8 +97,8 @@ TEST_F(EntryTest, DebuggerReturnsRightAfterStartUpWithTheAsyncThreadRunning) {
     const char* argv[] = {"kelvanor", "+set", "com_allowConsole", "1", "+debugger"};
     ASSERT_EQ(Sys_Main(5, argv, RecordingServices()), 0);
 
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"workingSet 192 1024", "launchMemory", "crashHandlers", "Init"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"busyCursor", "workingSet 192 1024", "launchMemory",
+                                               "crashHandlers", "Init", "restoreCursor visLevel 0"}));
     EXPECT_EQ(host.common.frames, 0);
     Sys_EnterCriticalSection(0);
     ASSERT_EQ(sys_numThreads, 1);
@@ -150,6 +156,7 @@ TEST_F(EntryTest, TheConsoleWindowIsShownOnlyWhenItIsTheOnlyWindow) {
         EXPECT_EQ(console.visLevel, c.level) << c.viewlog << c.skipRenderer << c.dedicated << c.hiddenWindow;
         EXPECT_EQ(console.quitOnClose, c.quitOnClose)
             << c.viewlog << c.skipRenderer << c.dedicated << c.hiddenWindow;
+        EXPECT_EQ(steps.back(), "restoreCursor visLevel " + std::to_string(c.level));
     }
 }
 
@@ -243,6 +250,15 @@ TEST_F(SysInitTest, ReportsTheMachineAndFillsTheSystemVariables) {
     EXPECT_STREQ(sys_arch.GetString(), "Linux 6.1.0");
     EXPECT_TRUE(win_keepTimerResolution.GetBool());
     EXPECT_TRUE(overridden.empty());
+}
+
+TEST_F(SysInitTest, RegistersTheInputRestart) {
+    Sys_Init();
+    ASSERT_EQ(host.cmds.commands.count("in_restart"), 1u);
+    const RecordingCmdSystem::command_t& command = host.cmds.commands.at("in_restart");
+    EXPECT_EQ(command.function, &Sys_InRestart_f);
+    EXPECT_EQ(command.flags, CMD_FL_SYSTEM);
+    EXPECT_EQ(command.description, "restarts the input system");
 }
 
 TEST_F(SysInitTest, AProcessorOverrideIsAppliedAndPrinted) {

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corelib/FileFormat.h"
 #include "corelib/Lib.h"
-#include "engine/CVar.h"
 #include "corelib/Str.h"
+#include "engine/CVar.h"
+#include "engine/Menus.h"
+#include "sound/SoundMemory.h"
 
 std::string FormatString(const char* fmt, va_list args) {
     va_list copy;
@@ -168,14 +171,50 @@ bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
     return false;
 }
 
+void FakeCVarSystem::SetCVarBool(const char* name, bool value, int32_t) {
+    auto var = variables.find(name != nullptr ? name : "");
+    if (var != variables.end()) {
+        var->second->SetBool(value);
+        return;
+    }
+    values[name != nullptr ? name : ""] = value ? "1" : "0";
+}
+
+void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags,
+                                    const char* description) {
+    const std::string key = name != nullptr ? name : "";
+    if (commands.count(key) != 0) {
+        nuLib::Printf("%s already defined\n", key.c_str());
+        return;
+    }
+    commands[key] = command_t{function, flags, description != nullptr ? description : ""};
+}
+
 TestHost::TestHost()
     : savedSys(nuLib::hostSys), savedCommon(nuLib::hostCommon), savedCVars(nuLib::hostCVarSystem),
-      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem) {
+      savedFileSystem(nuLib::hostFileSystem), savedCmdSystem(cmdSystem),
+      savedDeclManager(nuLib::hostDeclManager), savedConsole(::console),
+      savedKeyInput(keyInput), savedSession(::session), savedRetainedHost(retainedInputHost),
+      savedMenuHook(menuActiveGuiHook), savedLoadingGateHook(comLoadingGateWaitingHook),
+      savedSoundTrimHook(soundTrimAudioMemoryHook), savedCurrent(current) {
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
     nuLib::hostFileSystem = &fileSystem;
     cmdSystem = &cmds;
+    nuLib::hostDeclManager = &declManager;
+    ::console = &console;
+    keyInput = &keys;
+    ::session = &session;
+    retainedInputHost = &retained;
+    current = this;
+    menuActiveGuiHook = [] { return current != nullptr ? current->activeGui : nullptr; };
+    comLoadingGateWaitingHook = [] { return current != nullptr && current->loadingGateWaiting; };
+    soundTrimAudioMemoryHook = [](const char* reason) {
+        if (current != nullptr) {
+            current->audioTrims.emplace_back(reason != nullptr ? reason : "");
+        }
+    };
 }
 
 TestHost::~TestHost() {
@@ -184,6 +223,29 @@ TestHost::~TestHost() {
     nuLib::hostCVarSystem = savedCVars;
     nuLib::hostFileSystem = savedFileSystem;
     cmdSystem = savedCmdSystem;
+    nuLib::hostDeclManager = savedDeclManager;
+    ::console = savedConsole;
+    keyInput = savedKeyInput;
+    ::session = savedSession;
+    retainedInputHost = savedRetainedHost;
+    menuActiveGuiHook = savedMenuHook;
+    comLoadingGateWaitingHook = savedLoadingGateHook;
+    soundTrimAudioMemoryHook = savedSoundTrimHook;
+    current = savedCurrent;
+}
+
+const nuMaterial* FakeDeclManager::FindMaterial(const char* name, bool makeDefault) {
+    const std::string text = name != nullptr ? name : "";
+    materialLookups.push_back(lookup_t{text, makeDefault});
+    if (materials.count(text) != 0) {
+        return MaterialFor(text);
+    }
+    return makeDefault ? DefaultMaterial() : nullptr;
+}
+
+const nuMaterial* FakeDeclManager::MaterialFor(const std::string& name) const {
+    auto it = materials.find(name);
+    return it == materials.end() ? nullptr : reinterpret_cast<const nuMaterial*>(&*it);
 }
 
 //
@@ -212,13 +274,43 @@ public:
         if (!writable || length <= 0) {
             return 0;
         }
-        const size_t count = static_cast<size_t>(length);
+        size_t count = static_cast<size_t>(length);
+        if (entry.writeLimit) {
+            const size_t limit = static_cast<size_t>(std::max<int32_t>(*entry.writeLimit, 0));
+            count = position < limit ? std::min(count, limit - position) : 0;
+        }
         if (entry.data.size() < position + count) {
             entry.data.resize(position + count);
         }
         std::memcpy(entry.data.data() + position, buffer, count);
         position += count;
-        return length;
+        return static_cast<int32_t>(count);
+    }
+
+    int32_t Printf(const char* fmt, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, fmt);
+        // The bound leaves 4094 characters; a longer text is kept cut.
+        nuStr::vsnPrintf(text, 4095, fmt, args);
+        va_end(args);
+        std::string lines;
+        for (const char* p = text; *p != '\0'; p++) {
+            if (*p == '\n') {
+                lines += '\r';
+            }
+            lines += *p;
+        }
+        return Write(lines.data(), static_cast<int32_t>(lines.size()));
+    }
+
+    int32_t WriteFloatString(const char* fmt, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, fmt);
+        const int length = FS_WriteFloatString(text, sizeof(text), fmt, args);
+        va_end(args);
+        return Write(text, length);
     }
 
     int32_t Length() override {

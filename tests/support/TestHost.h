@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,14 @@
 #include "engine/CVarSystem.h"
 #include "engine/CmdSystem.h"
 #include "engine/Common.h"
+#include "engine/DeclManager.h"
+#include "engine/Console.h"
 #include "engine/FileSystem.h"
+#include "engine/KeyInput.h"
+#include "engine/Session.h"
+#include "gui/UserInterface.h"
 #include "platform/Sys.h"
+#include "retained-ui/RetainedInput.h"
 
 // Thrown by the recording FatalError in place of ending the process.
 class TestFatalError : public std::exception {
@@ -41,6 +48,15 @@ public:
     void DWarning(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
     void Error(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
     void FatalError(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
+    bool IsInitialized() const override { return initialized; }
+    bool IsCursorActive() const override { return cursorActive; }
+    void SetCursorActive(bool active) override {
+        cursorActive = active;
+        cursorActiveCalls.push_back(active);
+    }
+    void WriteConfiguration(const char* fileName) override {
+        writtenConfigurations.emplace_back(fileName != nullptr ? fileName : "");
+    }
 
     void Clear();
 
@@ -76,22 +92,34 @@ public:
     std::function<void()> onInit;
     std::function<void()> onFrame;
     std::function<void()> onAsync;
+
+    bool initialized = true;
+    // The UI-cursor flag and every value stored into it.
+    bool cursorActive = false;
+    std::vector<bool> cursorActiveCalls;
+    // The file names of the WriteConfiguration calls, in order.
+    std::vector<std::string> writtenConfigurations;
 };
 
-// Records the debugger output; the clock reads fixed values the test sets; every other
-// operation answers as a machine without the feature would.
+// Records the debugger output; the clock reads values the test sets, and moves on by
+// clockStep after every read; every other operation answers as a machine without the
+// feature would.
 class RecordingSys : public nuSys {
 public:
     void DebugPrintf(const char* fmt, ...) override NU_PRINTF_FORMAT(2, 3);
     void DebugVPrintf(const char* fmt, va_list args) override;
-    double GetClockTicks() override { return clockTicks; }
+    double GetClockTicks() override {
+        const double ticks = clockTicks;
+        clockTicks += clockStep;
+        return ticks;
+    }
     double ClockTicksPerSecond() override { return ticksPerSecond; }
     int GetProcessorId() override { return processorId; }
     const char* GetProcessorString() override { return processorString.c_str(); }
     const char* FPU_GetState() override { return ""; }
     bool FPU_StackIsEmpty() override { return false; }
-    void FPU_SetFTZ(bool) override {}
-    void FPU_SetDAZ(bool) override {}
+    void FPU_SetFTZ(bool enable) override { ftzCalls.push_back(enable); }
+    void FPU_SetDAZ(bool enable) override { dazCalls.push_back(enable); }
     void FPU_EnableExceptions(int) override {}
     bool LockMemory(void*, int) override { return false; }
     bool UnlockMemory(void*, int) override { return false; }
@@ -123,9 +151,13 @@ public:
 
     std::string debugOutput;
     double clockTicks = 0.0;
+    double clockStep = 0.0;
     double ticksPerSecond = 1000000.0;
     int processorId = 0;
     std::string processorString;
+    // The arguments of each FPU_SetFTZ and FPU_SetDAZ call, in order.
+    std::vector<bool> ftzCalls;
+    std::vector<bool> dazCalls;
     int milliseconds = 0;
     std::vector<std::string> openedUrls;
 };
@@ -142,8 +174,12 @@ public:
     int32_t GetCVarInteger(const char* name) const override;
     // Whether the text contains one of privateValues.
     bool TextHoldsPrivateValue(const char* text) const override;
+    // Sets the variable of `variables` when there is one, else the plain text.
+    void SetCVarBool(const char* name, bool value, int32_t flags) override;
+    void SetModifiedFlags(int32_t flags) override { modifiedFlags |= flags; }
 
     bool initialized = true;
+    int32_t modifiedFlags = 0;
     std::map<std::string, std::string> values;
     std::map<std::string, nuCVar*> variables;
     std::vector<std::string> privateValues;
@@ -164,6 +200,9 @@ public:
         // When set, Length reports this instead of the size: stages a short read (longer)
         // or a broken length (negative).
         std::optional<int32_t> reportedLength;
+        // When set, writes stop once the file holds this many bytes, as on a full disk.
+        // Staged before the file is opened for writing, and kept when it is.
+        std::optional<int32_t> writeLimit;
     };
 
     int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) override;
@@ -201,14 +240,119 @@ private:
     std::string relativePath; // the last answer of OSPathToRelativePath
 };
 
-// Records the text buffered for execution, one entry per call, with its mode.
+// Declarations by name. Every lookup is recorded; a name in `materials` finds its own
+// stand-in declaration, any other finds the one default stand-in when a default is asked
+// for and null otherwise. The stand-ins are opaque addresses, never dereferenced.
+class FakeDeclManager : public nuDeclManager {
+public:
+    const nuMaterial* FindMaterial(const char* name, bool makeDefault) override;
+
+    struct lookup_t {
+        std::string name;
+        bool makeDefault = false;
+    };
+    std::vector<lookup_t> materialLookups;
+    std::set<std::string> materials;
+
+    // The stand-in of a name of `materials`, and the default one.
+    const nuMaterial* MaterialFor(const std::string& name) const;
+    const nuMaterial* DefaultMaterial() const {
+        return reinterpret_cast<const nuMaterial*>(&defaultMaterial);
+    }
+
+private:
+    char defaultMaterial = 0;
+};
+
+// Records the commands registered and the text buffered for execution, one entry per call,
+// with its mode.
 class RecordingCmdSystem : public nuCmdSystem {
 public:
+    struct command_t {
+        cmdFunction_t function = nullptr;
+        int flags = 0;
+        std::string description;
+    };
+
+    // A name already taken prints "%s already defined" through the host and is not replaced.
+    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description) override;
     void BufferCommandText(cmdExecution_t exec, const char* text) override {
         buffered.emplace_back(exec, text != nullptr ? text : "");
     }
 
+    std::map<std::string, command_t> commands;
     std::vector<std::pair<cmdExecution_t, std::string>> buffered;
+};
+
+// The console: open or closed as the test says; records the anchors handed to it.
+class FakeConsole : public nuConsole {
+public:
+    bool Active() override { return active; }
+    void SetCompletionAnchor(float x, float y) override { anchors.emplace_back(x, y); }
+
+    bool active = false;
+    std::vector<std::pair<float, float>> anchors;
+};
+
+// Counts the key releases and records the pointer sources.
+class RecordingKeyInput : public nuKeyInput {
+public:
+    void ClearStates() override { clearStates++; }
+    void SetPointerSource(bool touch) override { pointerSources.push_back(touch); }
+
+    int clearStates = 0;
+    std::vector<bool> pointerSources;
+};
+
+// A session whose GUI is up or not as the test says.
+class FakeSession : public nuSession {
+public:
+    void UpdateScreen(bool outOfSequence) override { screenUpdates.push_back(outOfSequence); }
+    bool IsGuiActive() override { return guiActive; }
+    void SetPlayingSoundWorld() override { soundWorldChoices++; }
+
+    bool guiActive = false;
+    std::vector<bool> screenUpdates;
+    int soundWorldChoices = 0;
+};
+
+// A classic GUI with a cursor and, when `hasCaret`, an edit window with the caret.
+class FakeUserInterface : public nuUserInterface {
+public:
+    bool GetEditCaret(float rect[4], float& position) override {
+        if (!hasCaret) {
+            return false;
+        }
+        for (int i = 0; i < 4; i++) {
+            rect[i] = caret[i];
+        }
+        position = caretPosition;
+        return true;
+    }
+    void SetCursor(float x, float y) override {
+        cursorX = x;
+        cursorY = y;
+        cursorMoves.emplace_back(x, y);
+    }
+    float CursorX() override { return cursorX; }
+    float CursorY() override { return cursorY; }
+
+    float cursorX = 320.0f;
+    float cursorY = 240.0f;
+    bool hasCaret = false;
+    float caret[4] = {};
+    float caretPosition = 0.0f;
+    std::vector<std::pair<float, float>> cursorMoves;
+};
+
+// The retained UI host: whether it has the input and its input generation.
+class FakeRetainedHost : public nuRetainedInputHost {
+public:
+    bool PreviewActive() override { return previewActive; }
+    uint32_t InputGeneration() override { return inputGeneration; }
+
+    bool previewActive = false;
+    uint32_t inputGeneration = 1;
 };
 
 // Installs the recording services as the library's host for its lifetime.
@@ -225,6 +369,17 @@ public:
     FakeCVarSystem cvars;
     FakeFileSystem fileSystem;
     RecordingCmdSystem cmds;
+    FakeDeclManager declManager;
+    FakeConsole console;
+    RecordingKeyInput keys;
+    FakeSession session;
+    FakeRetainedHost retained;
+    // The GUI the menus answer as the active one; null for none.
+    nuUserInterface* activeGui = nullptr;
+    // What the loading gate answers.
+    bool loadingGateWaiting = false;
+    // The reasons of the sound system's memory trims, in order.
+    std::vector<std::string> audioTrims;
 
 private:
     nuSys* savedSys;
@@ -232,6 +387,18 @@ private:
     nuCVarSystem* savedCVars;
     nuFileSystem* savedFileSystem;
     nuCmdSystem* savedCmdSystem;
+    nuDeclManager* savedDeclManager;
+    nuConsole* savedConsole;
+    nuKeyInput* savedKeyInput;
+    nuSession* savedSession;
+    nuRetainedInputHost* savedRetainedHost;
+    nuUserInterface* (*savedMenuHook)();
+    bool (*savedLoadingGateHook)();
+    void (*savedSoundTrimHook)(const char*);
+    TestHost* savedCurrent;
+
+    // The host whose hooks answer; the innermost one.
+    inline static TestHost* current = nullptr;
 };
 
 // Formats like printf into a std::string (test helper).

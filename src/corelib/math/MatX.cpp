@@ -243,6 +243,15 @@ nuMatX& nuMatX::SwapRows(int r1, int r2) {
     return *this;
 }
 
+nuMatX& nuMatX::SwapColumns(int c1, int c2) {
+    if (c1 != c2) {
+        for (float* row = mat; row < mat + numRows * numColumns; row += numColumns) {
+            std::swap(row[c1], row[c2]);
+        }
+    }
+    return *this;
+}
+
 nuMatX& nuMatX::DeleteRow(int r) {
     numRows--;
     const int moved = (numRows - r) * numColumns;

@@ -76,6 +76,8 @@ public:
 
     // In-place row and column edits; storage is neither released nor cleared.
     nuMatX& SwapRows(int r1, int r2);
+    // Exchanges columns c1 and c2 in every row.
+    nuMatX& SwapColumns(int c1, int c2);
     nuMatX& DeleteRow(int r);
     nuMatX& DeleteColumn(int r);
     nuMatX& DeleteRowAndColumn(int r);

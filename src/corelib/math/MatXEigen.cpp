@@ -25,12 +25,6 @@ int MaxSchurIterations(int n) {
     return 30 * std::max(10, n);
 }
 
-void SwapColumns(nuMatX& m, int a, int b) {
-    for (int r = 0; r < m.GetNumRows(); r++) {
-        std::swap(m[r][a], m[r][b]);
-    }
-}
-
 } // namespace
 
 void nuMatX::ComplexDivision(float xr, float xi, float yr, float yi, float& cr, float& ci) {
@@ -93,7 +87,7 @@ void nuMatX::Eigen_SortIncreasing(nuVecX& eigenValues) {
         }
         if (k != i) {
             std::swap(eigenValues[i], eigenValues[k]);
-            SwapColumns(*this, i, k);
+            SwapColumns(i, k);
         }
     }
 }
@@ -109,7 +103,7 @@ void nuMatX::Eigen_SortDecreasing(nuVecX& eigenValues) {
         }
         if (k != i) {
             std::swap(eigenValues[i], eigenValues[k]);
-            SwapColumns(*this, i, k);
+            SwapColumns(i, k);
         }
     }
 }

@@ -27,6 +27,10 @@ float nuMath::Cos(float a) {
     return std::cos(a);
 }
 
+float nuMath::Sqrt(float x) {
+    return std::sqrt(x);
+}
+
 void nuMath::SinCos(float a, float& s, float& c) {
     s = std::sin(a);
     c = std::cos(a);

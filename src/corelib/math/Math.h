@@ -38,6 +38,7 @@ public:
 
     static float Sin(float a);
     static float Cos(float a);
+    static float Sqrt(float x);
     static void SinCos(float a, float& s, float& c);
     static float Pow(float x, float y);
     // The quadrant-correct arc tangent of y / x.

@@ -26,3 +26,27 @@ int Random_IntRange(int min, int max);
 // Multiplies the seed by the system's millisecond clock and returns the new seed (a seed
 // of 0 stays 0). Without a host system the seed is left as it is.
 uint32_t Random_ReseedFromClock();
+
+// A private generator with its own seed, for callers that draw reproducibly without
+// touching randomSeed: each draw sets seed = seed · 69069 + 1 (mod 2^32) and yields its
+// low 15 bits.
+class nuRandomGenerator {
+public:
+    static constexpr int MAX_RAND = 0x7fff;
+
+    explicit nuRandomGenerator(int32_t seed = 0) : seed(seed) {}
+
+    void SetSeed(int32_t newSeed) { seed = newSeed; }
+    int32_t GetSeed() const { return seed; }
+
+    // 0 to MAX_RAND.
+    int RandomInt() {
+        seed = static_cast<int32_t>(static_cast<uint32_t>(seed) * 69069u + 1u);
+        return seed & MAX_RAND;
+    }
+    // A draw modulo max; 0 without drawing when max is 0.
+    int NextInt(int max) { return max == 0 ? 0 : RandomInt() % max; }
+
+private:
+    int32_t seed;
+};

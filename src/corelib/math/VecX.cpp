@@ -89,6 +89,10 @@ void nuVecX::Zero(int length) {
     currentSIMD->VecX_Zero(p, length);
 }
 
+void nuVecX::Zero() {
+    currentSIMD->VecX_Zero(p, size);
+}
+
 void nuVecX::FillRandom(int length, int seed, float lower, float upper) {
     SetSize(length);
     const float range = upper - lower;

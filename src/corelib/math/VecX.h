@@ -70,6 +70,14 @@ public:
     void SetData(int length, float* data);
     // SetSize, then every element 0.
     void Zero(int length);
+    // Every element 0, the size kept.
+    void Zero();
+    // Exchanges elements i and j.
+    void SwapElements(int i, int j) {
+        const float t = p[i];
+        p[i] = p[j];
+        p[j] = t;
+    }
     // SetSize, then elements from the linear congruential sequence seed·69069 + 1,
     // spread over [lower, upper) on 32768 steps. The caller's seed does not advance.
     void FillRandom(int length, int seed, float lower, float upper);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+class nuAngles;
+
 class nuMat3;
 
 //===============================================================================
@@ -77,6 +79,9 @@ public:
     int GetDimension() const { return 2; }
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
+    // The components with `precision` decimals, separated by spaces; see
+    // nuStr::FloatArrayToString for the buffer's lifetime.
+    const char* ToString(int precision = 2) const;
 };
 
 //===============================================================================
@@ -183,6 +188,25 @@ public:
     float SignedTriangleArea(const nuVec3& p0, const nuVec3& p1, const nuVec3& p2) const {
         return 0.5f * (*this * (p1 - p0).Cross(p2 - p0));
     }
+    // Direction to angles in degrees (pitch, yaw, roll 0), each in [0, 360) before the
+    // pitch is negated; straight up or down (x and y exactly 0) gives pitch 90 or 270.
+    nuAngles ToAngles() const;
+    // The same in radians, in an angles record.
+    nuAngles ToRadianAngles() const;
+    // The pitch of ToAngles, not negated; the yaw of ToAngles.
+    float ToPitch() const;
+    float ToYaw() const;
+
+    // Sets this to a + (b − a)·l; l <= 0 gives exactly a, l >= 1 exactly b.
+    void Lerp(const nuVec3& a, const nuVec3& b, float l);
+    // Spherical interpolation between unit vectors (nothing is normalized); falls back to
+    // the linear weights when they are nearly parallel.
+    void Slerp(const nuVec3& a, const nuVec3& b, float l);
+    // Sets z so that (x, y) lies on a sphere of `radius` near the centre and on a
+    // hyperbolic sheet farther out (the trackball mapping).
+    void ProjectOntoSphere(float radius);
+
+    const char* ToString(int precision = 2) const;
 
     const nuVec2& ToVec2() const { return *reinterpret_cast<const nuVec2*>(this); }
     nuVec2& ToVec2() { return *reinterpret_cast<nuVec2*>(this); }
@@ -300,6 +324,7 @@ public:
     int GetDimension() const { return 4; }
     const float* ToFloatPtr() const { return &x; }
     float* ToFloatPtr() { return &x; }
+    const char* ToString(int precision = 2) const;
 };
 
 //===============================================================================

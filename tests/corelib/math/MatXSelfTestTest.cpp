@@ -11,6 +11,7 @@
 #include "../HeapTestUtil.h"
 #include "MatXTestUtil.h"
 #include "corelib/CmdArgs.h"
+#include "corelib/simd/SIMD_Generic.h"
 
 namespace {
 

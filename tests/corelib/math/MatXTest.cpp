@@ -288,6 +288,9 @@ TEST_F(MatXTest, RowAndColumnDeletion) {
     EXPECT_TRUE(HasRows(swapped, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
     swapped.SwapRows(0, 2);
     EXPECT_TRUE(HasRows(swapped, {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}}));
+    swapped.SwapColumns(2, 2);
+    swapped.SwapColumns(0, 1);
+    EXPECT_TRUE(HasRows(swapped, {{8, 7, 9}, {5, 4, 6}, {2, 1, 3}}));
 
     nuMatX block;
     block.SetLeadingBlock(nine, 2);

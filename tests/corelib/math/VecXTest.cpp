@@ -182,4 +182,25 @@ TEST_F(VecXTest, ZeroAndFillRandom) {
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(v.ToFloatPtr()[i], 0.0f);
     }
+
+    // Without a length the size stays.
+    v.FillRandom(5, 3, 1.0f, 2.0f);
+    v.Zero();
+    EXPECT_EQ(v.GetSize(), 5);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(v.ToFloatPtr()[i], 0.0f);
+    }
+}
+
+TEST_F(VecXTest, SwapElements) {
+    nuVecX v;
+    v.SetSize(3);
+    v[0] = 1.0f;
+    v[1] = 2.0f;
+    v[2] = 3.0f;
+    v.SwapElements(0, 2);
+    v.SwapElements(1, 1);
+    EXPECT_EQ(v[0], 3.0f);
+    EXPECT_EQ(v[1], 2.0f);
+    EXPECT_EQ(v[2], 1.0f);
 }

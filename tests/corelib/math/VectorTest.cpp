@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "MathTestUtil.h"
+#include "corelib/math/Angles.h"
 #include "corelib/math/Math.h"
 #include "corelib/math/Matrix.h"
 #include "corelib/math/Plane.h"
@@ -71,6 +74,92 @@ TEST(VectorTest, DirectionToAxisMatrixBuildsAnOrthonormalFrame) {
     const nuMat3 up = nuVec3(0.0f, 0.0f, 1.0f).ToMat3();
     EXPECT_EQ(up[1], nuVec3(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(up[2], nuVec3(0.0f, 1.0f, 0.0f));
+}
+
+TEST(VectorTest, AxisMatrixOfAVerticalDirectionUsesTheXAxis) {
+    const nuMat3 up = nuVec3(0.0f, 0.0f, 1.0f).ToMat3();
+    EXPECT_EQ(up[0], nuVec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(up[1], nuVec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(up[2], nuVec3(0.0f, 1.0f, 0.0f));
+    // Row 2 keeps the length of the direction; row 1 is scaled by 1 / sqrt(x² + y²).
+    const nuMat3 m = nuVec3(3.0f, 4.0f, 0.0f).ToMat3();
+    EXPECT_EQ(m[1], nuVec3(-4.0f * (1.0f / 5.0f), 3.0f * (1.0f / 5.0f), 0.0f));
+    EXPECT_NEAR(m[2].Length(), 5.0f, 1e-5f);
+}
+
+TEST(VectorTest, DirectionsToAngles) {
+    const struct {
+        nuVec3 direction;
+        nuAngles degrees;
+        nuAngles radians;
+    } cases[] = {
+        {nuVec3(0.0f, 0.0f, 1.0f), nuAngles(-90.0f, 0.0f, 0.0f), nuAngles(-1.5707964f, 0.0f, 0.0f)},
+        {nuVec3(0.0f, 0.0f, -1.0f), nuAngles(-270.0f, 0.0f, 0.0f), nuAngles(-4.712389f, 0.0f, 0.0f)},
+        {nuVec3(0.0f, 0.0f, 0.0f), nuAngles(-270.0f, 0.0f, 0.0f), nuAngles(-4.712389f, 0.0f, 0.0f)},
+        {nuVec3(1.0f, 0.0f, 0.0f), nuAngles(0.0f, 0.0f, 0.0f), nuAngles(0.0f, 0.0f, 0.0f)},
+        {nuVec3(0.0f, -1.0f, 0.0f), nuAngles(0.0f, 270.0f, 0.0f), nuAngles(0.0f, 4.712389f, 0.0f)},
+        // Down at 45 degrees: the pitch wraps to 315 before it is negated.
+        {nuVec3(1.0f, 0.0f, -1.0f), nuAngles(-315.0f, 0.0f, 0.0f), nuAngles(-5.497787f, 0.0f, 0.0f)},
+        {nuVec3(-1.0f, 1.0f, 0.0f), nuAngles(0.0f, 135.0f, 0.0f), nuAngles(0.0f, 2.3561945f, 0.0f)},
+    };
+    for (const auto& c : cases) {
+        const nuAngles a = c.direction.ToAngles();
+        const nuAngles r = c.direction.ToRadianAngles();
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(a[i], c.degrees[i], 1e-4f) << c.direction.ToString() << " component " << i;
+            EXPECT_NEAR(r[i], c.radians[i], 1e-6f) << c.direction.ToString() << " component " << i;
+        }
+        EXPECT_EQ(c.direction.ToPitch(), -a.pitch);
+        EXPECT_EQ(c.direction.ToYaw(), a.yaw);
+    }
+    // The conversion factor is the float 57.295776.
+    EXPECT_EQ(nuMath::RAD2DEG, 57.295776f);
+}
+
+TEST(VectorTest, LerpAndSlerpReturnTheEndsExactly) {
+    const nuVec3 a(1.0f, 2.0f, 3.0f);
+    const nuVec3 b(-0.1f, 0.7f, 1e-3f);
+    const float ends[][2] = {{0.0f, 0.0f}, {-1.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 1.0f}};
+    for (const auto& e : ends) {
+        nuVec3 lerp(9.0f, 9.0f, 9.0f), slerp(9.0f, 9.0f, 9.0f);
+        lerp.Lerp(a, b, e[0]);
+        slerp.Slerp(a, b, e[0]);
+        const nuVec3& expected = e[1] == 0.0f ? a : b;
+        EXPECT_EQ(std::memcmp(&lerp, &expected, sizeof(nuVec3)), 0) << "l " << e[0];
+        EXPECT_EQ(std::memcmp(&slerp, &expected, sizeof(nuVec3)), 0) << "l " << e[0];
+    }
+    nuVec3 mid;
+    mid.Lerp(a, b, 0.25f);
+    EXPECT_EQ(mid, nuVec3((b.x - a.x) * 0.25f + a.x, (b.y - a.y) * 0.25f + a.y, (b.z - a.z) * 0.25f + a.z));
+
+    // Equal vectors take the linear weights.
+    const nuVec3 x(1.0f, 0.0f, 0.0f);
+    mid.Slerp(x, x, 0.5f);
+    EXPECT_EQ(mid, x);
+    // A quarter turn: halfway is at 45 degrees and still of unit length.
+    mid.Slerp(x, nuVec3(0.0f, 1.0f, 0.0f), 0.5f);
+    EXPECT_TRUE(Vec3Near(mid, nuVec3(std::sqrt(0.5f), std::sqrt(0.5f), 0.0f), 1e-6f));
+}
+
+TEST(VectorTest, ProjectOntoSphereLiftsZ) {
+    nuVec3 v(0.0f, 0.0f, 0.0f);
+    v.ProjectOntoSphere(1.0f);
+    EXPECT_EQ(v, nuVec3(0.0f, 0.0f, 1.0f));
+    v.Set(2.0f, 0.0f, 0.0f);
+    v.ProjectOntoSphere(1.0f);
+    EXPECT_FLOAT_EQ(v.z, 1.0f / (2.0f * std::sqrt(2.0f)));
+    EXPECT_EQ(v.x, 2.0f);
+    // Inside: the full length, z included, goes into the square root.
+    v.Set(0.3f, 0.0f, 0.4f);
+    v.ProjectOntoSphere(2.0f);
+    EXPECT_FLOAT_EQ(v.z, std::sqrt(4.0f - 0.5f));
+}
+
+TEST(VectorTest, TextFormsTrimTrailingZeros) {
+    EXPECT_STREQ(nuVec3(1.0f, 0.5f, 2.25f).ToString(2), "1 0.5 2.25");
+    EXPECT_STREQ(nuVec3(1.0f, 0.5f, 2.25f).ToString(0), "1 0 2");
+    EXPECT_STREQ(nuVec2(-3.0f, 0.125f).ToString(3), "-3 0.125");
+    EXPECT_STREQ(nuVec4(1.0f, 2.0f, 3.5f, -0.25f).ToString(1), "1 2 3.5 -0.2");
 }
 
 TEST(VectorTest, RowVectorTimesMatrixCombinesTheRows) {

@@ -6,7 +6,9 @@
 
 #include "../math/MathTestUtil.h"
 #include "corelib/math/MatX.h"
+#include "corelib/math/Vector.h"
 #include "corelib/simd/SIMD.h"
+#include "corelib/simd/SIMD_Generic.h"
 
 namespace {
 
@@ -122,4 +124,22 @@ TEST_F(SIMDGenericTest, ProductsWriteExactlyTheirResults) {
             EXPECT_EQ(buffer[i], 123.0f) << s.k << "x" << s.l << " float " << i;
         }
     }
+}
+
+TEST_F(SIMDGenericTest, MinMaxOfPointsStartsCleared) {
+    nuVec3 min(5.0f, 5.0f, 5.0f);
+    nuVec3 max(5.0f, 5.0f, 5.0f);
+    simd.MinMax(min, max, static_cast<const nuVec3*>(nullptr), 0);
+    EXPECT_EQ(min, nuVec3(1e30f, 1e30f, 1e30f));
+    EXPECT_EQ(max, nuVec3(-1e30f, -1e30f, -1e30f));
+
+    const nuVec3 points[] = {{1.0f, -2.0f, 3.0f}, {-4.0f, 5.0f, 0.5f}, {2.0f, 0.0f, -6.0f}};
+    simd.MinMax(min, max, points, 3);
+    EXPECT_EQ(min, nuVec3(-4.0f, -2.0f, -6.0f));
+    EXPECT_EQ(max, nuVec3(2.0f, 5.0f, 3.0f));
+
+    // One point is both corners.
+    simd.MinMax(min, max, points + 1, 1);
+    EXPECT_EQ(min, points[1]);
+    EXPECT_EQ(max, points[1]);
 }
