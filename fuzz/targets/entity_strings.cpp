@@ -34,13 +34,15 @@ std::string Warnings(const TestHost& host) {
 }
 
 // A refusal ends in the reader's own report (after the lexer's, when it found the fault).
+// A report quoting a long token is cut at the engine's message length, so only its start
+// is certain.
 bool Refusal(const TestHost& host) {
     if (host.common.warnings.empty()) {
         return false;
     }
     const std::string& last = host.common.warnings.back();
-    return last.find("no entity-string changes were applied") != std::string::npos ||
-           last.rfind("Entity-string file", 0) == 0 || last.rfind("Could not read", 0) == 0;
+    return last.rfind("Invalid entity-string ", 0) == 0 || last.rfind("Entity-string file", 0) == 0 ||
+           last.rfind("Could not read", 0) == 0;
 }
 
 std::string Entities(const nuMapFile& map) {
