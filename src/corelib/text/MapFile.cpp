@@ -28,6 +28,14 @@ bool DeveloperMode() {
     return nuLib::hostCVarSystem != nullptr && nuLib::hostCVarSystem->GetCVarBool("developer");
 }
 
+bool IsFinite(const nuVec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const nuPlane& plane) {
+    return IsFinite(plane.Normal()) && std::isfinite(plane.d);
+}
+
 // Reads one number, with an optional leading minus, without the lexer's own reports: the
 // caller reports what it was reading instead.
 bool ReadNumber(Lexer& src, float& out) {
@@ -68,14 +76,31 @@ bool ReadTuple(Lexer& src, int count, float* out) {
     return ReadString(src, ")");
 }
 
+// A tuple of geometry: a number no float holds is no coordinate, and the writer could not
+// write it back.
+bool ReadFiniteTuple(Lexer& src, int count, float* out) {
+    if (!ReadTuple(src, count, out)) {
+        return false;
+    }
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(out[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Three points "( x y z )", moved into the entity's frame.
 bool ReadPoints(Lexer& src, const nuVec3& origin, nuVec3 points[3]) {
     for (int i = 0; i < 3; i++) {
         float p[3];
-        if (!ReadTuple(src, 3, p)) {
+        if (!ReadFiniteTuple(src, 3, p)) {
             return false;
         }
         points[i] = nuVec3(p[0], p[1], p[2]) - origin;
+        if (!IsFinite(points[i])) {
+            return false;
+        }
     }
     return true;
 }
@@ -87,7 +112,7 @@ bool ReadTextureMatrix(Lexer& src, nuVec3 rows[2]) {
     }
     for (int i = 0; i < 2; i++) {
         float r[3];
-        if (!ReadTuple(src, 3, r)) {
+        if (!ReadFiniteTuple(src, 3, r)) {
             return false;
         }
         rows[i].Set(r[0], r[1], r[2]);
@@ -267,12 +292,14 @@ nuMapBrush* nuMapBrush::Parse(Lexer& src, const nuVec3& origin, bool newFormat, 
         bool planeRead;
         if (newFormat) {
             float p[4];
-            planeRead = ReadTuple(src, 4, p);
+            planeRead = ReadFiniteTuple(src, 4, p);
             side->plane = nuPlane(p[0], p[1], p[2], p[3]);
         } else {
             nuVec3 points[3];
             planeRead = ReadPoints(src, origin, points);
             side->plane = planeRead ? PlaneFromPoints(points) : nuPlane(0.0f, 0.0f, 0.0f, 0.0f);
+            // Points far apart enough to overflow give no plane.
+            planeRead = planeRead && IsFinite(side->plane);
         }
         if (!planeRead) {
             src.Error("nuMapBrush::Parse: unable to read brush side plane definition");
@@ -314,11 +341,15 @@ nuMapBrush* nuMapBrush::ParseK7(Lexer& src, const nuVec3& origin) {
     do {
         std::unique_ptr<nuMapBrushSide> side(new nuMapBrushSide);
         nuVec3 points[3];
-        if (!ReadPoints(src, origin, points)) {
+        bool planeRead = ReadPoints(src, origin, points);
+        if (planeRead) {
+            side->plane = PlaneFromPoints(points);
+            planeRead = IsFinite(side->plane);
+        }
+        if (!planeRead) {
             src.Error("nuMapBrush::ParseK7: unable to read brush side plane definition");
             return nullptr;
         }
-        side->plane = PlaneFromPoints(points);
         nuToken token;
         if (!src.ReadTokenOnLine(&token)) {
             src.Error("nuMapBrush::ParseK7: unable to read brush side material");
@@ -423,13 +454,17 @@ nuMapPatch* nuMapPatch::Parse(Lexer& src, const nuVec3& origin, bool patchDef3, 
         }
         for (int j = 0; j < height; j++) {
             float v[5];
-            if (!ReadTuple(src, 5, v)) {
+            if (!ReadFiniteTuple(src, 5, v)) {
                 src.Error("nuMapPatch::Parse: bad vertex column data");
                 return nullptr;
             }
             nuDrawVert& vert = patch->vertices[j * width + i];
             vert.position = nuVec3(v[0], v[1], v[2]) - origin;
             vert.SetTexCoord(v[3], v[4]);
+            if (!IsFinite(vert.position)) {
+                src.Error("nuMapPatch::Parse: bad vertex column data");
+                return nullptr;
+            }
         }
         if (!ReadString(src, ")")) {
             src.Error("nuMapPatch::Parse: unable to parse patch control points");

@@ -426,6 +426,39 @@ TEST_F(MapFileTest, MalformedMapsFailWithFileAndLine) {
     }
 }
 
+// Numbers no float holds, and points or origins whose sums overflow, make no geometry: the
+// writer could not write it back.
+TEST_F(MapFileTest, GeometryBeyondTheFloatsIsRefused) {
+    const std::string huge = "1e40";
+    const std::string large = "3e38";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\n{\n brushDef3\n {\n  ( 0 0 1 " + huge + " ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n",
+         "line 5: nuMapBrush::Parse: unable to read brush side plane definition"},
+        {"{\n{\n brushDef3\n {\n  ( 0 0 1 0 ) ( ( 1 0 0 ) ( 0 -" + huge + " 0 ) ) \"m\"\n }\n}\n}\n",
+         "line 5: nuMapBrush::Parse: unable to read brush side texture matrix"},
+        {"{\n{\n brushDef\n {\n  ( -" + large + " 0 0 ) ( " + large + " 1 0 ) ( 0 -" + large +
+             " 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n",
+         "line 5: nuMapBrush::Parse: unable to read brush side plane definition"},
+        {"{\n{\n ( -" + large + " 0 0 ) ( " + large + " 1 0 ) ( 0 -" + large + " 0 ) m 0 0 0 1 1\n}\n}\n",
+         "line 3: nuMapBrush::ParseK7: unable to read brush side plane definition"},
+        {"{\n\"origin\" \"" + large + " 0 0\"\n{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  (\n  ( ( -" +
+             large + " 0 0 0 0 ) )\n",
+         "line 9: nuMapPatch::Parse: bad vertex column data"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadError(c.text), std::string("file /fake/base/maps/t.map, ") + c.error) << c.text;
+    }
+
+    // The largest floats themselves still load.
+    nuMapFile map;
+    Read(map, "{\n{\n brushDef3\n {\n  ( 0 0 1 -" + large + " ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n }\n}\n}\n");
+    EXPECT_EQ(Brush(map, 0, 0)->GetSide(0)->GetPlane().d, -3e38f);
+}
+
 // Where the host's error returns instead of unwinding, the readers stop at the report,
 // keep the entities read before it and release the rest.
 TEST_F(MapFileTest, ReportThatReturnsEndsTheEntityList) {
