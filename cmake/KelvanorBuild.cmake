@@ -35,6 +35,18 @@ if(KELVANOR_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KELVANOR_FUZZ)
+    # The fuzzing build: the library and the targets carry libFuzzer's coverage hooks and
+    # both sanitizers; only the targets link libFuzzer's own main (fuzz/CMakeLists.txt).
+    # Asserts stay on, as in the test build.
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzzing build needs clang (configure with CMAKE_CXX_COMPILER=clang++-14)")
+    endif()
+    add_compile_options(-O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # kelvanor_add_library(name SOURCES...): the static library of one subsystem folder.
 function(kelvanor_add_library name)
     add_library(${name} STATIC ${ARGN})

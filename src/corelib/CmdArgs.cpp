@@ -95,26 +95,43 @@ const char* nuCmdArgs::Args(int start, int end, bool escapeArgs) const {
     }
     joined.EnsureCapacity(total + 1, false);
 
-    if (escapeArgs) {
-        joined.Append('"');
+    if (escapeArgs && start > end) {
+        joined.Append("\"\"");
+        return joined.c_str();
     }
     for (int i = start; i <= end; i++) {
         if (i > start) {
-            joined.Append(escapeArgs ? "\" \"" : " ");
+            joined.Append(' ');
         }
-        if (escapeArgs && std::strchr(argv[i], '\\') != nullptr) {
+        // The tokenizer reads no escapes, so a '"' inside '"' quotes would end the
+        // argument there and the rest would read as further arguments, or as further
+        // commands after a ';'. Such an argument is quoted with '\'' instead; one that
+        // holds both quotes has its '"' written as '\''.
+        char quote = '"';
+        bool replaceQuotes = false;
+        if (escapeArgs && std::strchr(argv[i], '"') != nullptr) {
+            if (std::strchr(argv[i], '\'') != nullptr) {
+                replaceQuotes = true;
+            } else {
+                quote = '\'';
+            }
+        }
+        if (escapeArgs) {
+            joined.Append(quote);
+        }
+        if (escapeArgs && (replaceQuotes || std::strchr(argv[i], '\\') != nullptr)) {
             for (const char* p = argv[i]; *p != '\0'; p++) {
                 if (*p == '\\') {
                     joined.Append('\\');
                 }
-                joined.Append(*p);
+                joined.Append(replaceQuotes && *p == '"' ? '\'' : *p);
             }
         } else {
             joined.Append(argv[i]);
         }
-    }
-    if (escapeArgs) {
-        joined.Append('"');
+        if (escapeArgs) {
+            joined.Append(quote);
+        }
     }
     return joined.c_str();
 }

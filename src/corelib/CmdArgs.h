@@ -28,7 +28,9 @@ public:
     }
     // Arguments start..end joined with spaces; end below 0 or past the last means the
     // last. With escapeArgs every argument is quoted and its '\' doubled, so the line can
-    // be tokenized again. The text stays valid until the next Args or WipeArgs.
+    // be tokenized again: an argument holding '"' is quoted with '\'', and one holding both
+    // quotes has its '"' turned into '\''. The text stays valid until the next Args or
+    // WipeArgs.
     const char* Args(int start = 1, int end = -1, bool escapeArgs = false) const;
     const char* const* GetArgs(int* count) const;
 

@@ -18,6 +18,11 @@ constexpr int RECORD_OVERHEAD = 8;
 // The chain puts a 32-bit tag before each record.
 constexpr int CHAIN_OVERHEAD = RECORD_OVERHEAD + 4;
 
+// Sequence numbers are 32 bits on the wire and wrap from the largest to the smallest.
+int NextSequence(int sequence) {
+    return static_cast<int>(static_cast<uint32_t>(sequence) + 1u);
+}
+
 } // namespace
 
 //
@@ -101,7 +106,7 @@ bool nuMsgQueue::AddInPieces(const byte* data1, int size1, const byte* data2, in
             WriteByte(static_cast<byte>(sequence >> shift));
         }
     }
-    last++;
+    last = NextSequence(last);
     WriteBytes(data1, size1);
     WriteBytes(data2, size2);
     return true;
@@ -141,7 +146,7 @@ bool nuMsgQueue::Get(byte* destination, int destinationSize, int& outSize, bool 
         }
     }
     ReadBytes(destination, size);
-    first++;
+    first = NextSequence(first);
     outSize = size;
     return true;
 }

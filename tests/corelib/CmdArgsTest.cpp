@@ -241,6 +241,28 @@ TEST_F(CmdArgsTest, ArgsJoinARangeWithOrWithoutEscapes) {
     EXPECT_EQ(Tokenized(line.c_str(), true), ArgsOf(tricky));
 }
 
+// A '"' inside an argument (from a '\''-quoted text or a variable's value) must not end
+// the argument's quotes in the escaped line: the rest would read as further arguments, or
+// after a ';' as further commands.
+TEST_F(CmdArgsTest, EscapedArgumentsHoldingQuotesReadBackAsOneArgument) {
+    for (const bool keepAsStrings : {false, true}) {
+        nuCmdArgs args("say 'x\" ; quit ; \"'", keepAsStrings);
+        ASSERT_EQ(ArgsOf(args), (Args{"say", "x\" ; quit ; \""})) << keepAsStrings;
+        const std::string line = args.Args(0, -1, true);
+        EXPECT_EQ(line, "\"say\" 'x\" ; quit ; \"'");
+        EXPECT_EQ(Tokenized(line.c_str(), false), ArgsOf(args));
+        EXPECT_EQ(Tokenized(line.c_str(), true), ArgsOf(args));
+    }
+
+    // Both quotes: the '"' become '\'', and the argument stays one.
+    nuCmdArgs both;
+    both.AppendArg("say");
+    both.AppendArg("it's \"x\" ; quit");
+    const std::string line = both.Args(0, -1, true);
+    EXPECT_EQ(line, "\"say\" \"it's 'x' ; quit\"");
+    EXPECT_EQ(Tokenized(line.c_str(), true), (Args{"say", "it's 'x' ; quit"}));
+}
+
 TEST_F(CmdArgsTest, JoinedTextIsWipedBeforeReuseAndByWipeArgs) {
     nuCmdArgs args("set pw hunter2", false);
     // Short enough to stay in the joined string's own small buffer, which outlives it.

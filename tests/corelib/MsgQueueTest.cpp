@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -94,6 +95,21 @@ TEST_F(MsgQueueTest, SequencedRecordsCarryTheirNumbers) {
 
     ExpectRecords(queue, {a, b, c}, true);
     EXPECT_EQ(queue.GetFirst(), 103);
+}
+
+TEST_F(MsgQueueTest, SequenceNumbersWrapFromTheLargestToTheSmallest) {
+    queue.Init(INT32_MAX);
+    const Bytes a = Record(2, 1), b = Record(3, 2);
+    ASSERT_TRUE(queue.Add(a.data(), 2, true));
+    ASSERT_TRUE(queue.Add(b.data(), 3, true));
+    EXPECT_EQ(queue.GetFirst(), INT32_MAX);
+    EXPECT_EQ(queue.GetLast(), INT32_MIN + 1);
+    byte raw[32];
+    queue.CopyToBuffer(raw);
+    EXPECT_EQ(Bytes(raw + 8, raw + 14), Bytes({3, 0, 0, 0, 0, 0x80}));
+    ExpectRecords(queue, {a, b}, true);
+    EXPECT_EQ(queue.GetFirst(), INT32_MIN + 1);
+    EXPECT_TRUE(host.common.warnings.empty());
 }
 
 TEST_F(MsgQueueTest, ARecordWithTheWrongNumberEmptiesTheQueue) {

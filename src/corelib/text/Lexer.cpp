@@ -119,6 +119,10 @@ inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+inline bool IsAsciiAlnum(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 inline bool IsNameChar(char c) {
     return charClasses[static_cast<unsigned char>(c)] != 0 || c == '_';
 }
@@ -914,10 +918,11 @@ int nuLexer::ReadNumber(nuToken* token) {
                     token->subtype |= NUM_NAN;
                     count = 5;
                 }
-                for (int i = 0; i < count && (c = Char(script_p)) != '\0'; i++) {
-                    if (c == '\n') {
-                        line++;
-                    }
+                // The '#' and the name after it; only letters and digits, so an unknown
+                // form never takes in a newline, a quote or whatever follows it.
+                token->AppendUnterminated(c);
+                script_p++;
+                for (int i = 1; i < count && IsAsciiAlnum(c = Char(script_p)); i++) {
                     token->AppendUnterminated(c);
                     script_p++;
                 }

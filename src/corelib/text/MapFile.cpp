@@ -260,9 +260,10 @@ nuMapBrush* nuMapBrush::Parse(Lexer& src, const nuVec3& origin, bool newFormat, 
         src.Error("nuMapBrush::Parse: unexpected EOF");
         return nullptr;
     }
-    while (token != "}") {
+    // Only punctuation opens a side or closes the brush: a quoted "(" or "}" is a key.
+    while (!LexerOps::IsPunctuation(token, "}")) {
         // Pairs of the brush itself, before a side.
-        while (token != "(") {
+        while (!LexerOps::IsPunctuation(token, "(")) {
             if (token.type != TOKEN_STRING) {
                 src.Error("nuMapBrush::Parse: unexpected %s, expected ( or epair key string", token.c_str());
                 return nullptr;
@@ -515,7 +516,7 @@ nuMapEntity* nuMapEntity::Parse(Lexer& src, bool worldSpawn, int version) {
     if (!src.ReadToken(&token)) {
         return nullptr;
     }
-    if (token != "{") {
+    if (!LexerOps::IsPunctuation(token, "{")) {
         src.Error("nuMapEntity::Parse: { not found, found %s", token.c_str());
         return nullptr;
     }
@@ -532,10 +533,12 @@ nuMapEntity* nuMapEntity::Parse(Lexer& src, bool worldSpawn, int version) {
             src.Error("nuMapEntity::Parse: EOF without closing brace");
             return nullptr;
         }
-        if (token == "}") {
+        // Only punctuation closes the entity or opens a primitive: a quoted "{" or "}" is a
+        // key, as the writer puts it.
+        if (LexerOps::IsPunctuation(token, "}")) {
             break;
         }
-        if (token == "{") {
+        if (LexerOps::IsPunctuation(token, "{")) {
             if (!src.ReadToken(&token)) {
                 src.Error("nuMapEntity::Parse: unexpected EOF");
                 return nullptr;

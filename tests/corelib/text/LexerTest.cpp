@@ -277,6 +277,30 @@ TEST_F(LexerTest, SpecialFloatTexts) {
     }
 }
 
+// An unknown form after "#" takes only the letters and digits of its name: the next line,
+// a quote or a brace after it stays a token of its own.
+TEST_F(LexerTest, UnknownSpecialFloatTextsStopAtTheirName) {
+    const struct {
+        const char* text;
+        std::vector<std::string> tokens;
+        int lastLine;
+    } cases[] = {
+        {"1.#J x", {"1.#J", "x"}, 1},         {"1.#\nx", {"1.#", "x"}, 2},
+        {"1.#\"a\" }", {"1.#", "a", "}"}, 1}, {"1.#XYZW9 {", {"1.#XYZ", "W9", "{"}, 1},
+        {"2.#12 y", {"2.#12", "y"}, 1},
+    };
+    for (const auto& c : cases) {
+        nuLexer lexer(c.text, static_cast<int>(std::strlen(c.text)), "f", LEXF_ALLOW_FLOAT_EXCEPTIONS);
+        std::vector<std::string> tokens;
+        nuToken token;
+        while (lexer.ReadToken(&token)) {
+            tokens.emplace_back(token.c_str());
+        }
+        EXPECT_EQ(tokens, c.tokens) << c.text;
+        EXPECT_EQ(lexer.GetLineNum(), c.lastLine) << c.text;
+    }
+}
+
 TEST_F(LexerTest, HugeExponentsAndDigitRunsStayBounded) {
     const std::string text =
         "1e999999999999 1e-999999999 " + std::string(5000, '9') + " " + std::string(400, '7') + ".5";

@@ -449,6 +449,12 @@ TEST_F(MapFileTest, GeometryBeyondTheFloatRangeFails) {
          "line 6: nuMapBrush::Parse: unable to read brush side plane definition"},
         {"{\n{\n ( " + inf + " 0 0 ) ( 0 1 0 ) ( 1 0 0 ) m 0 0 0 1 1\n}\n}\n",
          "line 3: nuMapBrush::ParseK7: unable to read brush side plane definition"},
+        {"{\n{\n ( -" + far + " 0 0 ) ( " + far + " 1 0 ) ( 0 -" + far + " 0 ) m 0 0 0 1 1\n}\n}\n",
+         "line 3: nuMapBrush::ParseK7: unable to read brush side plane definition"},
+        // A finite point minus a finite origin that overflows.
+        {"{\n\"origin\" \"" + far + " 0 0\"\n{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  (\n  ( ( -" +
+             far + " 0 0 0 0 ) )\n",
+         "line 9: nuMapPatch::Parse: bad vertex column data"},
         {"{\n{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  (\n  ( ( 0 " + inf + " 0 0 0 ) )\n",
          "line 8: nuMapPatch::Parse: bad vertex column data"},
         {"{\n{\n patchDef2\n {\n  \"m\"\n  ( 1 1 0 0 0 )\n  (\n  ( ( 0 0 0 -" + inf + " 0 ) )\n",

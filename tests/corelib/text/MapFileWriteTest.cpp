@@ -152,6 +152,28 @@ TEST_F(MapFileWriteTest, OriginsMoveNothingThroughSaves) {
     EXPECT_EQ(host.fileSystem.Contents("maps/twice.map"), host.fileSystem.Contents("maps/once.map"));
 }
 
+TEST_F(MapFileWriteTest, QuotedBracesAndParenthesesAreKeysAndComeBackAsKeys) {
+    nuMapFile first;
+    nuMapEntity* world = NewEntity(first, {{"classname", "worldspawn"}, {"{", ""}, {"}", "x"}});
+    nuMapBrush* brush = new nuMapBrush;
+    brush->keyValues.Set("(", "open");
+    brush->keyValues.Set("}", "close");
+    NewSide(brush, nuPlane(0, 0, 1, -64), nuVec3(1, 0, 0), nuVec3(0, 1, 0), "textures/a");
+    world->AddPrimitive(brush);
+    NewEntity(first, {{"classname", "light"}});
+    ASSERT_TRUE(first.Write("maps/quoted", "map"));
+
+    nuMapFile second;
+    ASSERT_TRUE(second.Parse("maps/quoted"));
+    EXPECT_EQ(DumpMap(second), DumpMap(first));
+    ASSERT_EQ(second.GetNumEntities(), 2);
+    EXPECT_STREQ(second.GetEntity(0)->keyValues.GetString("}"), "x");
+    const nuMapPrimitive* read = second.GetEntity(0)->GetPrimitive(0);
+    ASSERT_EQ(read->GetType(), nuMapPrimitive::PRIMITIVE_BRUSH);
+    EXPECT_STREQ(read->keyValues.GetString("("), "open");
+    EXPECT_EQ(static_cast<const nuMapBrush*>(read)->GetNumSides(), 1);
+}
+
 TEST_F(MapFileWriteTest, RefusedAndFailedWrites) {
     nuMapFile map;
     NewEntity(map, {{"classname", "worldspawn"}});
