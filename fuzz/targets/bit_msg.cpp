@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BitMsgFuzzOps.h"
 #include "FuzzSupport.h"
 #include "corelib/BitMsg.h"
 #include "corelib/Dict.h"
@@ -25,30 +26,6 @@
 namespace {
 
 constexpr int OP_COUNT = 13;
-
-// 1 to 32 for unsigned fields, -1 to -31 for signed ones.
-int NumBits(uint8_t arg) {
-    const int n = (arg & 31) + 1;
-    return (arg & 32) && n < 32 ? -n : n;
-}
-
-// What a read of numBits gives for a stored value: its low bits, sign-extended when signed.
-int Field(uint32_t value, int numBits) {
-    const int count = numBits < 0 ? -numBits : numBits;
-    if (count == 32) {
-        return static_cast<int>(value);
-    }
-    value &= (1u << count) - 1u;
-    if (numBits < 0 && ((value >> (count - 1)) & 1u)) {
-        value |= ~((1u << count) - 1u);
-    }
-    return static_cast<int>(value);
-}
-
-void SmallFloatWidths(uint8_t arg, int& exponentBits, int& mantissaBits) {
-    exponentBits = 2 + arg % 7;
-    mantissaBits = 2 + (arg >> 3) % 22;
-}
 
 // The base that dictionary deltas apply to.
 nuDict BaseDict() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BitMsgFuzzOps.h"
 #include "FuzzSupport.h"
 #include "corelib/BitMsg.h"
 #include "corelib/Dict.h"
@@ -24,29 +25,6 @@
 namespace {
 
 constexpr int OP_COUNT = 9;
-
-int NumBits(uint8_t arg) {
-    const int n = (arg & 31) + 1;
-    return (arg & 32) && n < 32 ? -n : n;
-}
-
-// What a plain read of numBits gives for a stored value.
-int Field(uint32_t value, int numBits) {
-    const int count = numBits < 0 ? -numBits : numBits;
-    if (count == 32) {
-        return static_cast<int>(value);
-    }
-    value &= (1u << count) - 1u;
-    if (numBits < 0 && ((value >> (count - 1)) & 1u)) {
-        value |= ~((1u << count) - 1u);
-    }
-    return static_cast<int>(value);
-}
-
-void SmallFloatWidths(uint8_t arg, int& exponentBits, int& mantissaBits) {
-    exponentBits = 2 + arg % 7;
-    mantissaBits = 2 + (arg >> 3) % 22;
-}
 
 int CounterBits(uint8_t arg) {
     return arg % 3 == 0 ? 8 : arg % 3 == 1 ? 16 : 32;
