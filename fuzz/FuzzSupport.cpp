@@ -51,3 +51,25 @@ std::string FuzzQuote(const std::string& bytes) {
     }
     return out + "\"";
 }
+
+std::string FuzzDescribe(const nuDict& dict) {
+    std::string out;
+    for (int i = 0; i < dict.NumEntries(); i++) {
+        out += FuzzQuote(dict.EntryAt(i)->GetKey().c_str()) + "=" +
+               FuzzQuote(dict.EntryAt(i)->GetValue().c_str()) + " ";
+    }
+    return out;
+}
+
+bool FuzzSameEntries(const nuDict& a, const nuDict& b) {
+    if (a.NumEntries() != b.NumEntries()) {
+        return false;
+    }
+    for (int i = 0; i < a.NumEntries(); i++) {
+        const nuKeyValue* kv = b.FindKey(a.EntryAt(i)->GetKey().c_str());
+        if (kv == nullptr || kv->GetValue() != a.EntryAt(i)->GetValue()) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TestHost.h"
+#include "corelib/Dict.h"
 #include "engine/Common.h"
 
 // Reads control values from the front of an input; past the end every value is 0.
@@ -79,3 +80,8 @@ bool FuzzGuard(Fn&& fn) {
 
 // Printable form of bytes for failure messages: escapes for anything outside ASCII.
 std::string FuzzQuote(const std::string& bytes);
+
+// A dictionary's pairs in order, quoted, for failure messages.
+std::string FuzzDescribe(const nuDict& dict);
+// Whether two dictionaries hold the same pairs, in whatever order.
+bool FuzzSameEntries(const nuDict& a, const nuDict& b);

@@ -35,28 +35,6 @@ nuDict BaseDict() {
     return base;
 }
 
-std::string Describe(const nuDict& dict) {
-    std::string out;
-    for (int i = 0; i < dict.NumEntries(); i++) {
-        out += FuzzQuote(dict.EntryAt(i)->GetKey().c_str()) + "=" +
-               FuzzQuote(dict.EntryAt(i)->GetValue().c_str()) + " ";
-    }
-    return out;
-}
-
-bool SameEntries(const nuDict& a, const nuDict& b) {
-    if (a.NumEntries() != b.NumEntries()) {
-        return false;
-    }
-    for (int i = 0; i < a.NumEntries(); i++) {
-        const nuKeyValue* kv = b.FindKey(a.EntryAt(i)->GetKey().c_str());
-        if (kv == nullptr || kv->GetValue() != a.EntryAt(i)->GetValue()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 //
 // Reads over the input
 //
@@ -148,7 +126,8 @@ void ReadOne(const nuBitMsg& msg, const uint8_t* bytes, uint8_t op, uint8_t arg)
         const bool changed = msg.ReadDeltaDict(dict, (arg & 1) ? &base : nullptr);
         if (msg.IsUnderflowed()) {
             FUZZ_CHECK(!changed && dict.NumEntries() == 1 && dict.FindKey("before") != nullptr,
-                       what + ": an underflowed dictionary delta changed the dictionary: " + Describe(dict));
+                       what +
+                           ": an underflowed dictionary delta changed the dictionary: " + FuzzDescribe(dict));
         }
         for (int i = 0; i < dict.NumEntries(); i++) {
             FUZZ_CHECK(dict.FindKeyIndex(dict.EntryAt(i)->GetKey().c_str()) == i,
@@ -376,8 +355,8 @@ void RoundTrip(const uint8_t (*ops)[2], int count, FuzzInput& values) {
         case 8: {
             nuDict dict;
             in.ReadDeltaDict(dict, (e.arg & 128) ? &base : nullptr);
-            FUZZ_CHECK(SameEntries(dict, e.dict),
-                       what + ": wrote " + Describe(e.dict) + "read " + Describe(dict));
+            FUZZ_CHECK(FuzzSameEntries(dict, e.dict),
+                       what + ": wrote " + FuzzDescribe(e.dict) + "read " + FuzzDescribe(dict));
             break;
         }
         default:

@@ -30,28 +30,6 @@ int CounterBits(uint8_t arg) {
     return arg % 3 == 0 ? 8 : arg % 3 == 1 ? 16 : 32;
 }
 
-std::string Describe(const nuDict& dict) {
-    std::string out;
-    for (int i = 0; i < dict.NumEntries(); i++) {
-        out += FuzzQuote(dict.EntryAt(i)->GetKey().c_str()) + "=" +
-               FuzzQuote(dict.EntryAt(i)->GetValue().c_str()) + " ";
-    }
-    return out;
-}
-
-bool SameEntries(const nuDict& a, const nuDict& b) {
-    if (a.NumEntries() != b.NumEntries()) {
-        return false;
-    }
-    for (int i = 0; i < a.NumEntries(); i++) {
-        const nuKeyValue* kv = b.FindKey(a.EntryAt(i)->GetKey().c_str());
-        if (kv == nullptr || kv->GetValue() != a.EntryAt(i)->GetValue()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // One field: the operation, and the value, text or dictionary it carried.
 struct field_t {
     field_t(int op, uint8_t arg) : op(op), arg(arg) {}
@@ -167,8 +145,8 @@ void CheckNewBase(const nuBitMsg& newBase, const std::vector<field_t>& fields) {
         case 7: {
             nuDict dict;
             newBase.ReadDeltaDict(dict, nullptr);
-            FUZZ_CHECK(SameEntries(dict, f.dict),
-                       what + ": read " + Describe(f.dict) + "kept " + Describe(dict));
+            FUZZ_CHECK(FuzzSameEntries(dict, f.dict),
+                       what + ": read " + FuzzDescribe(f.dict) + "kept " + FuzzDescribe(dict));
             break;
         }
         default:
@@ -366,8 +344,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    what + ": wrote " + std::to_string(w.value) + ", read " + std::to_string(field.value));
         FUZZ_CHECK(field.text == w.text,
                    what + ": wrote " + FuzzQuote(w.text) + ", read " + FuzzQuote(field.text));
-        FUZZ_CHECK(SameEntries(field.dict, w.dict),
-                   what + ": wrote " + Describe(w.dict) + "read " + Describe(field.dict));
+        FUZZ_CHECK(FuzzSameEntries(field.dict, w.dict),
+                   what + ": wrote " + FuzzDescribe(w.dict) + "read " + FuzzDescribe(field.dict));
         read.push_back(std::move(field));
     }
     FUZZ_CHECK(!deltaIn.IsUnderflowed() && deltaIn.BitsLeftToRead() < 8, "the delta did not read back whole");

@@ -23,21 +23,12 @@
 
 namespace {
 
-std::string Describe(const nuDict& dict) {
-    std::string out;
-    for (int i = 0; i < dict.NumEntries(); i++) {
-        out += FuzzQuote(dict.EntryAt(i)->GetKey().c_str()) + "=" +
-               FuzzQuote(dict.EntryAt(i)->GetValue().c_str()) + " ";
-    }
-    return out;
-}
-
 void CheckSame(const nuDict& a, const nuDict& b, const char* what) {
     bool same = a.NumEntries() == b.NumEntries();
     for (int i = 0; same && i < a.NumEntries(); i++) {
         same = *a.EntryAt(i) == *b.EntryAt(i);
     }
-    FUZZ_CHECK(same, std::string(what) + ": " + Describe(a) + "came back as " + Describe(b));
+    FUZZ_CHECK(same, std::string(what) + ": " + FuzzDescribe(a) + "came back as " + FuzzDescribe(b));
     FUZZ_CHECK(a.Checksum() == b.Checksum(), std::string(what) + ": checksums differ");
 }
 
