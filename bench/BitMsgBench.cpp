@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "corelib/BitMsg.h"
-#include "corelib/MsgQueue.h"
+#include "corelib/msg/BitMsg.h"
+#include "corelib/msg/MsgQueue.h"
 #include "corelib/simd/SIMD.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "OpenSSLReference.h"
-#include "corelib/Checksum.h"
-#include "corelib/Ed25519.h"
-#include "corelib/SHA256.h"
+#include "corelib/hash/Checksum.h"
+#include "corelib/hash/Ed25519.h"
+#include "corelib/hash/SHA256.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "BitMsgFuzzOps.h"
 #include "FuzzSupport.h"
-#include "corelib/BitMsg.h"
+#include "corelib/msg/BitMsg.h"
 #include "corelib/Dict.h"
 #include "corelib/math/Math.h"
 #include "corelib/math/Vector.h"

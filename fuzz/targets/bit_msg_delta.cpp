@@ -18,7 +18,7 @@
 
 #include "BitMsgFuzzOps.h"
 #include "FuzzSupport.h"
-#include "corelib/BitMsg.h"
+#include "corelib/msg/BitMsg.h"
 #include "corelib/Dict.h"
 #include "corelib/math/Math.h"
 

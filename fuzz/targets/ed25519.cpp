@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "corelib/Ed25519.h"
+#include "corelib/hash/Ed25519.h"
 
 namespace {
 

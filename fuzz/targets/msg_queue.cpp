@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "corelib/BitMsg.h"
-#include "corelib/MsgQueue.h"
+#include "corelib/msg/BitMsg.h"
+#include "corelib/msg/MsgQueue.h"
 
 namespace {
 

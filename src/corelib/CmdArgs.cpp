@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "corelib/Lib.h"
-#include "corelib/SHA256.h"
+#include "corelib/hash/SHA256.h"
 #include "corelib/Str.h"
 #include "corelib/text/Lexer.h"
 #include "engine/CVar.h"

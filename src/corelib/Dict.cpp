@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "corelib/Checksum.h"
+#include "corelib/hash/Checksum.h"
 #include "corelib/Lib.h"
 #include "corelib/math/Matrix.h"
 #include "corelib/math/Random.h"

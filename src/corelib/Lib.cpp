@@ -16,8 +16,8 @@
 #include "corelib/math/Vector.h"
 #include "corelib/simd/SIMD.h"
 #include "engine/Common.h"
-#include "platform/Debugger.h"
-#include "platform/Sys.h"
+#include "platform/system/Debugger.h"
+#include "platform/system/Sys.h"
 
 nuSys* nuLib::hostSys = nullptr;
 nuCommon* nuLib::hostCommon = nullptr;

@@ -10,7 +10,7 @@
 
 #include "corelib/Lib.h"
 #include "corelib/Str.h"
-#include "platform/ErrorText.h"
+#include "platform/system/ErrorText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "corelib/Lib.h"
 #include "corelib/List.h"
 #include "corelib/Str.h"
-#include "platform/Sys.h"
+#include "platform/system/Sys.h"
 
 class nuDict;
 

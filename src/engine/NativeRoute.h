@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/MainThread.h"
-#include "platform/NativeTextRoute.h"
+#include "platform/system/MainThread.h"
+#include "platform/input/NativeTextRoute.h"
 
 // The registry's side of a claim (nuNativeRouteRegistry) lives with the registry in
-// platform/NativeTextRoute.h: the registry confirms that the route matches its owner and
+// platform/input/NativeTextRoute.h: the registry confirms that the route matches its owner and
 // window before it claims, and makes the route stale when the claim invalidates it.
 
 struct nativeRouteClaim_t {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TestHost.h"
-#include "corelib/Checksum.h"
+#include "corelib/hash/Checksum.h"
 #include "corelib/CmdArgs.h"
 #include "corelib/Dict.h"
 #include "corelib/Lib.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DisplaySource.h"
+#include "platform/video/DisplaySource.h"
 
 class FakeDisplays : public nuDisplaySource {
 public:

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "corelib/Heap.h"
-#include "platform/Controllers.h"
-#include "platform/EventPump.h"
-#include "platform/EventQueue.h"
-#include "platform/Input.h"
-#include "platform/InputRings.h"
-#include "platform/Keyboard.h"
-#include "platform/Mouse.h"
-#include "platform/SDLInput.h"
-#include "platform/Threads.h"
+#include "platform/input/Controllers.h"
+#include "platform/input/EventPump.h"
+#include "platform/system/EventQueue.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputRings.h"
+#include "platform/input/Keyboard.h"
+#include "platform/input/Mouse.h"
+#include "platform/input/SDLInput.h"
+#include "platform/system/Threads.h"
 
 // An event taken from the system ring, with a copy of its payload (the payload is freed).
 struct takenEvent_t {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Crash.h"
+#include "platform/system/Crash.h"
 
 class TempFolder {
 public:

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "TestHost.h"
-#include "platform/Display.h"
-#include "platform/EventPump.h"
-#include "platform/SysCVars.h"
-#include "platform/Video.h"
-#include "platform/WindowPlacement.h"
-#include "platform/WindowPlacementLease.h"
-#include "platform/WindowServices.h"
+#include "platform/video/Display.h"
+#include "platform/input/EventPump.h"
+#include "platform/system/SysCVars.h"
+#include "platform/video/Video.h"
+#include "platform/video/WindowPlacement.h"
+#include "platform/video/WindowPlacementLease.h"
+#include "platform/video/WindowServices.h"
 
 class WindowTest : public ::testing::Test {
 protected:

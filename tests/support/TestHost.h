@@ -25,7 +25,7 @@
 #include "engine/KeyInput.h"
 #include "engine/Session.h"
 #include "gui/UserInterface.h"
-#include "platform/Sys.h"
+#include "platform/system/Sys.h"
 #include "retained-ui/RetainedInput.h"
 
 // Thrown by the recording FatalError in place of ending the process.

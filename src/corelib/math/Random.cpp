@@ -3,7 +3,7 @@
 #include "corelib/math/Random.h"
 
 #include "corelib/Lib.h"
-#include "platform/Sys.h"
+#include "platform/system/Sys.h"
 
 uint32_t randomSeed = 0;
 

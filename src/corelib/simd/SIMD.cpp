@@ -7,7 +7,7 @@
 #include "corelib/simd/SIMD_SSE2.h"
 #include "engine/CVar.h"
 #include "engine/CVarSystem.h"
-#include "platform/Sys.h"
+#include "platform/system/Sys.h"
 
 nuSIMDProcessor* currentSIMD = nullptr;
 nuSIMDProcessor* genericSIMD = nullptr;

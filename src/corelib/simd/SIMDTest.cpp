@@ -20,7 +20,7 @@
 #include "corelib/math/Plane.h"
 #include "corelib/math/Vector.h"
 #include "corelib/simd/SIMD.h"
-#include "platform/Sys.h"
+#include "platform/system/Sys.h"
 
 namespace {
 
