@@ -125,30 +125,32 @@ bool ReadMember(pk4Pack_t* pack, int index, std::vector<byte>& checksumInput) {
         return false;
     }
 
-    packMember_t member;
-    member.name.Append(name, nameLength);
+    // Lowered and with '/' separators in place; the name may hold zero bytes until the
+    // portable-path rule has refused them.
     for (int i = 0; i < nameLength; ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         const byte lower = nuStr::LowerCaseTable[c];
-        member.name[i] = c == '\\' ? '/' : lower != 0 ? static_cast<char>(lower) : static_cast<char>(c);
+        name[i] = c == '\\' ? '/' : lower != 0 ? static_cast<char>(lower) : static_cast<char>(c);
     }
     // A folder entry ends in '/'; its name without that is what must be portable. A name
     // the buffer cut is refused too: it would alias a shorter one.
     int checkedLength = nameLength;
-    if (checkedLength > 1 && member.name[checkedLength - 1] == '/') {
+    if (checkedLength > 1 && name[checkedLength - 1] == '/') {
         --checkedLength;
     }
     const char* reason = nullptr;
     if (info.size_filename > PACK_MAX_MEMBER_NAME) {
         reason = "path is too long";
     } else {
-        FS_ValidatePortablePath(member.name.c_str(), checkedLength, &reason);
+        FS_ValidatePortablePath(name, checkedLength, &reason);
     }
     if (reason != nullptr) {
-        PackWarning("Ignoring file %d '%s' in pk4 '%s': %s", index, member.name.c_str(), osPath, reason);
+        PackWarning("Ignoring file %d '%s' in pk4 '%s': %s", index, name, osPath, reason);
         ++pack->skippedMembers;
         return true;
     }
+    packMember_t member;
+    member.name = name;
     member.centralPos = static_cast<int32_t>(position);
     member.size = static_cast<int32_t>(info.uncompressed_size);
     member.crc = static_cast<int32_t>(static_cast<uint32_t>(info.crc));
