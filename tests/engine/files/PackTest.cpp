@@ -236,11 +236,17 @@ TEST_F(PackTest, AddonAndOwnContentPacksAreRecognized) {
 // covers every entry.
 TEST_F(PackTest, UnsafeMemberNamesAreLeftOut) {
     const std::string overlong = std::string(1100, 'n') + ".txt";
+    // The X of entry 5 becomes a zero byte below; the name is long enough that treating
+    // the part after the zero as text would be caught.
     std::vector<packEntry_t> entries = {
-        {"../escape.cfg", "a"}, {"..\\..\\escape.cfg", "b"},
-        {"/etc/passwd", "c"},   {"c:/windows/win.ini", "d"},
-        {"maps/./x.map", "e"},  {"nulXbyte.txt", "f"}, // the X becomes a zero byte below
-        {overlong, "g"},        {"maps/ok.map", "fine"},
+        {"../escape.cfg", "a"},
+        {"..\\..\\escape.cfg", "b"},
+        {"/etc/passwd", "c"},
+        {"c:/windows/win.ini", "d"},
+        {"maps/./x.map", "e"},
+        {"nulXbyte-and-a-name-long-enough-for-the-heap.txt", "f"},
+        {overlong, "g"},
+        {"maps/ok.map", "fine"},
     };
     std::string bytes = Write("hostile.pk4", entries);
     const zipLayout_t layout = ReadZipLayout(bytes);
