@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -16,12 +17,14 @@
 #include "corelib/hash/Checksum.h"
 #include "engine/Common.h"
 #include "engine/files/PackMemberReader.h"
+#include "engine/files/PackStream.h"
 #include "engine/files/PortablePath.h"
 
 namespace {
 
 // The smallest central-directory entry: a record with no name, extra field or comment.
 constexpr int64_t MIN_CENTRAL_ENTRY = 46;
+constexpr int DIRECTORY_WINDOW = 65536;
 
 void PackWarning(const char* fmt, ...) NU_PRINTF_FORMAT(1, 2);
 void PackWarning(const char* fmt, ...) {
@@ -72,27 +75,26 @@ void FreePack(pk4Pack_t* pack) {
     delete pack;
 }
 
-// The file's length, or -1 after the warning.
-int64_t PackFileLength(const char* osPath) {
-    FILE* file = std::fopen(osPath, "rb");
+// The pack's file, open, with its length accepted; null after the warning.
+std::shared_ptr<packFile_t> OpenPackFile(const char* osPath) {
+    std::shared_ptr<packFile_t> file = PackFile_Open(osPath);
     if (file == nullptr) {
         PackWarning("Could not open pk4 '%s': %s", osPath, std::strerror(errno));
-        return -1;
+        return nullptr;
     }
-    if (fseeko(file, 0, SEEK_END) != 0) {
+    const int64_t length = PackFile_Length(*file);
+    if (length < 0) {
         PackWarning("Could not seek pk4 '%s': %s", osPath, std::strerror(errno));
-        std::fclose(file);
-        return -1;
+        return nullptr;
     }
-    const off_t end = ftello(file);
-    std::fclose(file);
     // Anything past 2 GB is refused whole: cutting the length to 32 bits could leave a
     // small positive number that looks like a pack.
-    if (end < 0 || end > INT32_MAX) {
+    if (length > INT32_MAX) {
         PackWarning("PK4 '%s' is too large for the legacy file interface", osPath);
-        return -1;
+        return nullptr;
     }
-    return end;
+    PackFile_CacheTail(*file);
+    return file;
 }
 
 // Reads entry `index`, the current one, into the table. False after the warning when the
@@ -181,11 +183,13 @@ pk4Pack_t* OpenPack(const char* osPath) {
         PackWarning("Could not open pk4 '%s': %s", "", std::strerror(ENOENT));
         return nullptr;
     }
-    const int64_t fileLength = PackFileLength(osPath);
-    if (fileLength < 0) {
+    std::shared_ptr<packFile_t> file = OpenPackFile(osPath);
+    if (file == nullptr) {
         return nullptr;
     }
-    unzFile archive = unzOpen64(osPath);
+    const int64_t fileLength = PackFile_Length(*file);
+    // The directory walk reads through a large window: minizip seeks before every entry.
+    unzFile archive = PackFile_OpenArchive(file, DIRECTORY_WINDOW);
     if (archive == nullptr) {
         PackWarning("Could not open pk4 zip '%s'", osPath);
         return nullptr;
@@ -205,6 +209,7 @@ pk4Pack_t* OpenPack(const char* osPath) {
     pk4Pack_t* pack = new pk4Pack_t;
     pack->osPath = osPath;
     pack->archive = archive;
+    pack->file = file;
     pack->memberCount = static_cast<int32_t>(global.number_entry);
     pack->fileLength = static_cast<int32_t>(fileLength);
     // The count comes from the file: reserve no more than the file can hold entries, so a

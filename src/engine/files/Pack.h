@@ -18,6 +18,7 @@
 #include "corelib/Str.h"
 
 struct addonInfo_t;
+struct packFile_t;
 class nuPackMemberReader;
 
 // Hash buckets of a pack's member table.
@@ -60,6 +61,8 @@ struct pk4Pack_t {
     std::vector<packMember_t> members;
     // Entries left out of the table because their names are not portable.
     int32_t skippedMembers = 0;
+    // The pack's file, open while the pack or one of its opened members is.
+    std::shared_ptr<packFile_t> file;
 };
 
 // The member hash of a game-relative path: lower-cased with the engine's table, '\' as '/',
@@ -76,9 +79,10 @@ void ClosePack(pk4Pack_t* pack);
 // against '/' do not matter), or null. Of two members with one name, the later in the
 // central directory.
 const packMember_t* FindPackMember(const pk4Pack_t* pack, const char* relativePath);
-// Opens a member for reading under the given relative path. A pack whose file can no
-// longer be opened is a fatal error; a member that cannot be reached or opened gives a
-// developer warning and null.
+// Opens a member for reading under the given relative path. The member reads the file the
+// pack was indexed from, even when that file's name has since been replaced or removed. A
+// pack that minizip no longer accepts is a fatal error; a member that cannot be reached or
+// opened gives a developer warning and null.
 std::unique_ptr<nuPackMemberReader> OpenPackMember(const pk4Pack_t* pack, const packMember_t* member,
                                                    const char* relativePath);
 

@@ -1,6 +1,6 @@
 // Reading one pack member. Each opened member gets a minizip handle of its own on the
-// pack's file and jumps straight to the entry position recorded when the pack was
-// indexed; opening the archive reads only its end record, not the whole directory again.
+// pack's open file and jumps straight to the entry position recorded when the pack was
+// indexed; the end records it needs first come from the copy the pack took at mount time.
 
 #include "engine/files/PackMemberReader.h"
 
@@ -9,11 +9,14 @@
 #include "corelib/Lib.h"
 #include "engine/Common.h"
 #include "engine/files/Pack.h"
+#include "engine/files/PackStream.h"
 
 namespace {
 
 constexpr int32_t READ_BLOCK = 65536;
 constexpr int32_t SKIP_BLOCK = 32768;
+// The read window of a member's stream: minizip reads compressed data in 16 KB blocks.
+constexpr int MEMBER_WINDOW = 16384;
 
 void MemberWarning(const char* fmt, const char* relativePath, const char* packPath) {
     if (nuLib::hostCommon != nullptr) {
@@ -21,18 +24,9 @@ void MemberWarning(const char* fmt, const char* relativePath, const char* packPa
     }
 }
 
-// Moves the handle to the member's entry and checks that the entry is still the one the
-// pack recorded: a pack file replaced since it was indexed must not serve another file's
-// bytes under this name.
-bool GoToMember(unzFile handle, int32_t centralPos, int32_t size, uint32_t crc) {
-    if (unzSetOffset64(handle, static_cast<ZPOS64_T>(centralPos)) != UNZ_OK) {
-        return false;
-    }
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        return false;
-    }
-    return info.uncompressed_size == static_cast<ZPOS64_T>(size) && static_cast<uint32_t>(info.crc) == crc;
+// Moves the handle to the member's entry, recorded when the pack was indexed.
+bool GoToMember(unzFile handle, int32_t centralPos) {
+    return unzSetOffset64(handle, static_cast<ZPOS64_T>(centralPos)) == UNZ_OK;
 }
 
 } // namespace
@@ -46,7 +40,7 @@ std::unique_ptr<nuPackMemberReader> OpenPackMember(const pk4Pack_t* pack, const 
         relativePath = member->name.c_str();
     }
     std::unique_ptr<nuPackMemberReader> reader(new nuPackMemberReader);
-    reader->handle = unzOpen64(pack->osPath.c_str());
+    reader->handle = PackFile_OpenArchive(pack->file, MEMBER_WINDOW);
     if (reader->handle == nullptr) {
         nuLib::FatalError("Couldn't reopen %s", pack->osPath.c_str());
         return nullptr;
@@ -60,7 +54,7 @@ std::unique_ptr<nuPackMemberReader> OpenPackMember(const pk4Pack_t* pack, const 
     reader->packChecksum = pack->checksum;
     reader->crc = static_cast<uint32_t>(member->crc);
 
-    if (!GoToMember(reader->handle, reader->centralPos, reader->size, reader->crc)) {
+    if (!GoToMember(reader->handle, reader->centralPos)) {
         MemberWarning("Could not seek to '%s' in pk4 '%s'", relativePath, pack->osPath.c_str());
         return nullptr;
     }
@@ -112,7 +106,7 @@ int64_t nuPackMemberReader::ContentStamp() const {
 
 bool nuPackMemberReader::Restart() {
     unzCloseCurrentFile(handle);
-    return GoToMember(handle, centralPos, size, crc) && unzOpenCurrentFile(handle) == UNZ_OK;
+    return GoToMember(handle, centralPos) && unzOpenCurrentFile(handle) == UNZ_OK;
 }
 
 int32_t nuPackMemberReader::Seek(long offset, fsOrigin_t origin) {

@@ -239,14 +239,10 @@ TEST_F(PackTest, UnsafeMemberNamesAreLeftOut) {
     // The X of entry 5 becomes a zero byte below; the name is long enough that treating
     // the part after the zero as text would be caught.
     std::vector<packEntry_t> entries = {
-        {"../escape.cfg", "a"},
-        {"..\\..\\escape.cfg", "b"},
-        {"/etc/passwd", "c"},
-        {"c:/windows/win.ini", "d"},
-        {"maps/./x.map", "e"},
-        {"nulXbyte-and-a-name-long-enough-for-the-heap.txt", "f"},
-        {overlong, "g"},
-        {"maps/ok.map", "fine"},
+        {"../escape.cfg", "a"}, {"..\\..\\escape.cfg", "b"},
+        {"/etc/passwd", "c"},   {"c:/windows/win.ini", "d"},
+        {"maps/./x.map", "e"},  {"nulXbyte-and-a-name-long-enough-for-the-heap.txt", "f"},
+        {overlong, "g"},        {"maps/ok.map", "fine"},
     };
     std::string bytes = Write("hostile.pk4", entries);
     const zipLayout_t layout = ReadZipLayout(bytes);
@@ -366,17 +362,35 @@ TEST_F(PackTest, MembersThatCannotBeOpened) {
     char buffer[8000];
     EXPECT_LT(reader->Read(buffer, sizeof(buffer)), 0); // zlib's data error, not bytes
     EXPECT_EQ(OpenPackMember(pack, nullptr, "x"), nullptr);
+}
 
-    // The pack file replaced after it was indexed: the recorded entry no longer matches,
-    // and no other file's bytes are served under the name.
-    Write("m.pk4", {{"b.txt", "other content"}, {"a.txt", "other"}});
-    EXPECT_EQ(OpenPackMember(pack, FindPackMember(pack, "b.txt"), "b.txt"), nullptr);
-    EXPECT_EQ(host.common.developerWarnings.back(), "Could not seek to 'b.txt' in pk4 '" + path + "'");
+// A mounted pack keeps its file: members opened after the file's name was replaced or
+// removed still read the bytes the pack was indexed from.
+TEST_F(PackTest, MembersReadTheFileThePackIndexed) {
+    const std::string data = Pattern(5000, 11);
+    Write("kept.pk4", {{"a.txt", data}});
+    pk4Pack_t* pack = Open("kept.pk4");
+    ASSERT_NE(pack, nullptr);
+    auto early = OpenPackMember(pack, FindPackMember(pack, "a.txt"), "a.txt");
+    ASSERT_NE(early, nullptr);
 
-    // The pack file gone: a mounted pack that cannot be reopened is fatal.
+    const std::string path = folder / "kept.pk4";
+    ASSERT_TRUE(WritePackFile(folder / "new.pk4", {{"a.txt", "replacement"}}));
+    std::filesystem::rename(folder / "new.pk4", path);
+    auto afterRename = OpenPackMember(pack, FindPackMember(pack, "a.txt"), "a.txt");
+    ASSERT_NE(afterRename, nullptr);
+    EXPECT_EQ(ReadAll(*afterRename), data);
+
     std::filesystem::remove(path);
-    EXPECT_THROW(OpenPackMember(pack, FindPackMember(pack, "b.txt"), "b.txt"), TestFatalError);
-    EXPECT_EQ(host.common.fatalErrors.back(), "Couldn't reopen " + path);
+    auto afterRemoval = OpenPackMember(pack, FindPackMember(pack, "a.txt"), "a.txt");
+    ASSERT_NE(afterRemoval, nullptr);
+    EXPECT_EQ(ReadAll(*afterRemoval), data);
+
+    // Members opened before the pack closes stay readable after it.
+    ClosePack(pack);
+    opened.clear();
+    EXPECT_EQ(ReadAll(*early), data);
+    EXPECT_TRUE(host.common.fatalErrors.empty());
 }
 
 TEST(PackNames, SortOrder) {
