@@ -4,8 +4,14 @@
 
 #include "engine/files/PortablePath.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "corelib/List.h"
 #include "engine/FileSystem.h"
@@ -417,4 +423,42 @@ nuFile* FS_OpenInFolder(nuFileSystem* fileSystem, const char* basePath, const ch
     path.AppendPath(folder);
     path.AppendPath(fileName);
     return fileSystem != nullptr ? fileSystem->OpenExplicitFileRead(path.c_str()) : nullptr;
+}
+
+bool FS_OSPathIsUnderRoot(const char* rootOSPath, const char* osPath) {
+    if (rootOSPath == nullptr || osPath == nullptr || rootOSPath[0] == '\0' || osPath[0] == '\0') {
+        return false;
+    }
+    char root[PATH_MAX];
+    if (realpath(rootOSPath, root) == nullptr) {
+        return false;
+    }
+    // Resolve the longest leading part that exists; what follows it holds no links yet.
+    std::string existing = osPath;
+    std::string rest;
+    char resolved[PATH_MAX];
+    while (realpath(existing.c_str(), resolved) == nullptr) {
+        struct stat info;
+        if ((errno != ENOENT && errno != ENOTDIR) || lstat(existing.c_str(), &info) == 0) {
+            // Unreadable, or a link whose target is missing: creating it would follow it.
+            return false;
+        }
+        const size_t slash = existing.find_last_of('/');
+        if (slash == std::string::npos) {
+            rest = "/" + existing + rest;
+            existing = ".";
+        } else {
+            rest = existing.substr(slash) + rest;
+            existing = slash == 0 ? "/" : existing.substr(0, slash);
+        }
+    }
+    if (FS_HasDotDotSegment(rest.c_str())) {
+        return false;
+    }
+    const std::string full = std::strcmp(resolved, "/") == 0 && !rest.empty() ? rest : resolved + rest;
+    const size_t rootLength = std::strlen(root);
+    if (full.compare(0, rootLength, root) != 0) {
+        return false;
+    }
+    return full.size() == rootLength || full[rootLength] == '/' || (rootLength == 1 && root[0] == '/');
 }

@@ -3,7 +3,8 @@
 // is safe on every system we ship for, and the small classifiers that sort file names
 // (loose files allowed in restricted mode, generated images, game-code, language and
 // numbered packs). Everything here is a pure function of its text, except FS_OpenInFolder,
-// which opens what it names. Content, commands, mods and packs all hand us paths, so
+// which opens what it names, and FS_OSPathIsUnderRoot, which asks the disk where links
+// lead. Content, commands, mods and packs all hand us paths, so
 // nothing that fails FS_ValidatePortablePath may be joined to a root.
 
 #include <cstdint>
@@ -59,3 +60,10 @@ void FS_OrderLanguageNames(nuStrList& languages);
 // Null, without opening anything, for a null or empty folder.
 nuFile* FS_OpenInFolder(nuFileSystem* fileSystem, const char* basePath, const char* folder,
                         const char* fileName, nuStr& path);
+
+// True when the OS path, with every symbolic link in it followed, lies inside the root
+// folder (or is the root). A path whose tail does not exist yet is judged by the part that
+// does; a link that leads nowhere is refused, since creating the file would follow it. A
+// portable relative path joined to a root can still leave it through a link on the disk:
+// writers check the joined path with this before they create anything.
+bool FS_OSPathIsUnderRoot(const char* rootOSPath, const char* osPath);

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
+#include "PackFixture.h"
 #include "TestHost.h"
 #include "corelib/List.h"
 #include "engine/files/PortablePath.h"
@@ -320,6 +325,50 @@ TEST(PortablePath, OpenInFolder) {
     EXPECT_EQ(file->Length(), 2);
     host.fileSystem.CloseFile(file);
     EXPECT_EQ(FS_OpenInFolder(&host.fileSystem, "/root", "other", "mod.json", path), nullptr);
+}
+
+// A relative path that passes the rule can still leave its root through a link on the
+// disk: the joined OS path is checked with every link followed.
+TEST(PortablePath, LinksThatLeaveTheRoot) {
+    TempFolder temp;
+    const std::string root = temp / "root";
+    const std::string outside = temp / "outside";
+    std::filesystem::create_directories(root + "/sub");
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(temp / "rootx");
+    ASSERT_TRUE(WriteWholeFile(root + "/file.cfg", "x"));
+    ASSERT_TRUE(WriteWholeFile(outside + "/secret.txt", "x"));
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/linkout").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/sub").c_str(), (root + "/linkin").c_str()), 0);
+    ASSERT_EQ(symlink("../outside/secret.txt", (root + "/linkfile").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/missing.txt").c_str(), (root + "/dangling").c_str()), 0);
+
+    const struct {
+        std::string path;
+        bool inside;
+    } cases[] = {
+        {root, true},
+        {root + "/file.cfg", true},
+        {root + "/new/folder/file.cfg", true}, // to be created
+        {root + "/linkin/file.cfg", true},     // a link that stays inside
+        {root + "/linkout/secret.txt", false}, // a folder link that leaves
+        {root + "/linkout/new.txt", false},    // ... also for a file yet to be created
+        {root + "/linkfile", false},           // a file link that leaves
+        {root + "/dangling", false},           // creating it would write outside
+        {root + "/../outside/secret.txt", false},
+        {root + "/sub/../../outside/new.txt", false},
+        {root + "/new/../../outside/new.txt", false}, // ".." after what does not exist yet
+        {temp / "rootx/file.cfg", false},             // a sibling that shares the prefix
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FS_OSPathIsUnderRoot(root.c_str(), c.path.c_str()), c.inside) << c.path;
+    }
+    EXPECT_FALSE(FS_OSPathIsUnderRoot((temp / "missing-root").c_str(), (temp / "missing-root/x").c_str()));
+    EXPECT_FALSE(FS_OSPathIsUnderRoot(nullptr, root.c_str()));
+    // A root that is itself a link is judged by where it leads.
+    ASSERT_EQ(symlink(root.c_str(), (temp / "rootlink").c_str()), 0);
+    EXPECT_TRUE(FS_OSPathIsUnderRoot((temp / "rootlink").c_str(), (root + "/file.cfg").c_str()));
 }
 
 } // namespace
