@@ -316,3 +316,41 @@ bool IsOwnContentPack(const pk4Pack_t* pack) {
     return FindPackMember(pack, "brannoc_defaults.cfg") != nullptr &&
            FindPackMember(pack, "strings/english_brannoc.lang") != nullptr;
 }
+
+bool PackIsSkippedByName(const char* gameFolder, const char* name, const char* osPath) {
+    if (gameFolder == nullptr || name == nullptr) {
+        return false;
+    }
+    if (std::strcmp(gameFolder, "base") == 0 && FS_IsGameCodePak(name)) {
+        nuLib::Printf("Ignoring unneeded game binary pk4 %s\n", osPath);
+        return true;
+    }
+    int number = 0;
+    int digits = 0;
+    if (std::strcmp(gameFolder, "basevy") == 0 && FS_ParsePakNumber(name, &number, &digits) && digits == 1 &&
+        nuStr::Icmp(name, "pak0.pk4") != 0 && nuStr::Icmp(name, "pak1.pk4") != 0 &&
+        nuStr::Icmp(name, "pak2.pk4") != 0) {
+        PackWarning(
+            "Ignoring %s: this version of Kelvanor does not use it. It was left by another release and can "
+            "be deleted.",
+            osPath);
+        return true;
+    }
+    return false;
+}
+
+bool PackIsSkippedByContent(const pk4Pack_t* pack, const char* gameFolder) {
+    if (pack == nullptr || gameFolder == nullptr || std::strcmp(gameFolder, "basevy") == 0) {
+        return false;
+    }
+    int digits = 0;
+    if (FS_ParsePakNumber(FileNamePart(pack->osPath.c_str()), nullptr, &digits) && digits == 1 &&
+        IsOwnContentPack(pack)) {
+        PackWarning(
+            "Ignoring %s: it is a copy of Brannoc's own content pack, which belongs only in the %s folder. "
+            "It can be deleted.",
+            pack->osPath.c_str(), "basevy");
+        return true;
+    }
+    return false;
+}

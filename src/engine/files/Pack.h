@@ -94,3 +94,11 @@ int ComparePackNames(const char* a, const char* b);
 bool PackIsInGameFolder(const pk4Pack_t* pack, const char* folder);
 // True when the pack holds both files of the engine's own content pack.
 bool IsOwnContentPack(const pk4Pack_t* pack);
+
+// The rules that keep a pack of a game folder off the search path, for mounting a folder:
+// before the pack is opened, by its name (game-code packs in "base"; one-digit numbered
+// packs in "basevy" other than the three runtime packs), and once it is open, by its
+// content (a copy of the engine's own content pack outside "basevy"). Each prints why the
+// pack is skipped. osPath is the pack's path, name its file name.
+bool PackIsSkippedByName(const char* gameFolder, const char* name, const char* osPath);
+bool PackIsSkippedByContent(const pk4Pack_t* pack, const char* gameFolder);

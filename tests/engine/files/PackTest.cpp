@@ -393,6 +393,67 @@ TEST_F(PackTest, MembersReadTheFileThePackIndexed) {
     EXPECT_TRUE(host.common.fatalErrors.empty());
 }
 
+// Which packs of a game folder stay off the search path, and what is printed for each.
+TEST_F(PackTest, PacksSkippedWhenAFolderIsMounted) {
+    const struct {
+        const char* folder;
+        const char* name;
+        bool skipped;
+        const char* printed; // %s is the pack's path
+        const char* warning; // %s is the pack's path
+    } byName[] = {
+        {"base", "game100.pk4", true, "Ignoring unneeded game binary pk4 %s\n", nullptr},
+        {"base", "gameX86.PK4", true, "Ignoring unneeded game binary pk4 %s\n", nullptr},
+        {"k9xbase", "game100.pk4", false, nullptr, nullptr},
+        {"basevy", "gamex86.pk4", false, nullptr, nullptr},
+        {"basevy", "pak3.pk4", true, nullptr,
+         "Ignoring %s: this version of Kelvanor does not use it. It was left by another release and can be "
+         "deleted."},
+        {"basevy", "PAK2.pk4", false, nullptr, nullptr},
+        {"basevy", "pak03.pk4", false, nullptr, nullptr},
+        {"base", "pak3.pk4", false, nullptr, nullptr},
+    };
+    for (const auto& c : byName) {
+        const std::string path = std::string("/games/") + c.folder + "/" + c.name;
+        host.common.Clear();
+        EXPECT_EQ(PackIsSkippedByName(c.folder, c.name, path.c_str()), c.skipped)
+            << c.folder << " " << c.name;
+        char expected[512] = "";
+        if (c.printed != nullptr) {
+            std::snprintf(expected, sizeof(expected), c.printed, path.c_str());
+        }
+        EXPECT_EQ(host.common.printed, expected) << c.name;
+        std::vector<std::string> warnings;
+        if (c.warning != nullptr) {
+            std::snprintf(expected, sizeof(expected), c.warning, path.c_str());
+            warnings.emplace_back(expected);
+        }
+        EXPECT_EQ(host.common.developerWarnings, warnings) << c.name;
+    }
+
+    // A copy of the engine's own content pack belongs only in "basevy".
+    const std::vector<packEntry_t> own = {{"brannoc_defaults.cfg", "set a 1"},
+                                          {"strings/english_brannoc.lang", "{}"}};
+    std::filesystem::create_directories(folder / "mymod");
+    std::filesystem::create_directories(folder / "basevy");
+    ASSERT_TRUE(WritePackFile(folder / "mymod/pak1.pk4", own));
+    ASSERT_TRUE(WritePackFile(folder / "mymod/pak10.pk4", own));
+    ASSERT_TRUE(WritePackFile(folder / "basevy/pak1.pk4", own));
+    host.common.Clear();
+    pk4Pack_t* copy = Open("mymod/pak1.pk4");
+    pk4Pack_t* twoDigits = Open("mymod/pak10.pk4");
+    pk4Pack_t* home = Open("basevy/pak1.pk4");
+    ASSERT_TRUE(copy != nullptr && twoDigits != nullptr && home != nullptr);
+    EXPECT_TRUE(PackIsSkippedByContent(copy, "mymod"));
+    EXPECT_FALSE(PackIsSkippedByContent(twoDigits, "mymod"));
+    EXPECT_FALSE(PackIsSkippedByContent(home, "basevy"));
+    EXPECT_EQ(
+        host.common.developerWarnings,
+        std::vector<std::string>{"Ignoring " + folder / "mymod/pak1.pk4" +
+                                 ": it is a copy of Brannoc's own content pack, which belongs only in the "
+                                 "basevy folder. It can be deleted."});
+}
+
 TEST(PackNames, SortOrder) {
     std::vector<std::string> names = {"zz.pk4",     "pak1.pk4", "pak10.pk4", "aaa.pk4", "pak0.pk4",
                                       "PAK000.pk4", "pak.pk4",  "Pak2.pk4",  "pak8.pk4"};
