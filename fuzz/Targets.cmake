@@ -1,6 +1,7 @@
-# Every fuzz target, one line each: kelvanor_fuzz_target(name [RUNS n]) builds
-# fuzz/targets/name.cpp, and the tests replay it over fuzz/corpus/name/ (with
-# fuzz/dict/name.dict when present), then on to n executions in all (20000 unless given).
+# Every fuzz target, one line each: kelvanor_fuzz_target(name [RUNS n] [SOURCES ...]
+# [LIBS ...]) builds fuzz/targets/name.cpp (with the sources and libraries named), and the
+# tests replay it over fuzz/corpus/name/ (with fuzz/dict/name.dict when present), then on
+# to n executions in all (20000 unless given).
 kelvanor_fuzz_target(lexer)
 kelvanor_fuzz_target(lexer_parse)
 kelvanor_fuzz_target(binary_lexer)
@@ -16,3 +17,5 @@ kelvanor_fuzz_target(bit_msg_delta)
 kelvanor_fuzz_target(msg_queue)
 kelvanor_fuzz_target(map_file)
 kelvanor_fuzz_target(entity_strings)
+kelvanor_fuzz_target(pack RUNS 6000 SOURCES ${PROJECT_SOURCE_DIR}/tests/engine/files/PackFixture.cpp
+    LIBS files PkgConfig::MINIZIP ZLIB::ZLIB)
