@@ -12,6 +12,7 @@
 #include "engine/CVar.h"
 #include "engine/CVarSystem.h"
 #include "engine/Common.h"
+#include "engine/common/BringUp.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Threads.h"
 
@@ -60,8 +61,7 @@ int nuFrameLoop::Milliseconds() const {
 }
 
 bool nuFrameLoop::DedicatedTextServer() const {
-    return nuLib::hostCVarSystem != nullptr &&
-           nuLib::hostCVarSystem->GetCVarInteger("net_serverDedicated") == 1;
+    return net_serverDedicated.GetInteger() == 1;
 }
 
 void nuFrameLoop::SetGameSpeed(float speed) {

@@ -14,6 +14,7 @@
 
 #include "TestHost.h"
 #include "engine/CVar.h"
+#include "engine/common/BringUp.h"
 #include "engine/common/FrameLoop.h"
 #include "platform/system/PacketServer.h"
 
@@ -77,6 +78,7 @@ protected:
         com_preciseTic.SetBool(true);
         timescale.SetFloat(1.0f);
         com_speeds.SetBool(false);
+        net_serverDedicated.SetInteger(0);
     }
 
     TestHost host;
@@ -141,7 +143,7 @@ TEST_F(FrameLoopTest, FramePhasesRunInOrderForEachKindOfPlay) {
         SCOPED_TRACE(c.name);
         calls.clear();
         networkActive = c.network;
-        host.cvars.values["net_serverDedicated"] = c.dedicated;
+        net_serverDedicated.SetString(c.dedicated);
         const int frame = loop->GetFrameNumber();
         loop->Frame();
 
