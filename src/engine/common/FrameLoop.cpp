@@ -60,6 +60,21 @@ int nuFrameLoop::Milliseconds() const {
     return hooks.milliseconds != nullptr ? hooks.milliseconds() : Sys_Milliseconds();
 }
 
+double nuFrameLoop::ClockMsec() const {
+    if (hooks.clockMsec != nullptr) {
+        return hooks.clockMsec();
+    }
+    const double ticks = Sys_GetClockTicks();
+    const double perSecond = Sys_ClockTicksPerSecond();
+    return ticks > 0.0 && perSecond > 0.0 ? ticks * 1000.0 / perSecond : 0.0;
+}
+
+void nuFrameLoop::Mark(int phase) {
+    if (profile.Capturing()) {
+        profile.Mark(phase, ClockMsec());
+    }
+}
+
 bool nuFrameLoop::DedicatedTextServer() const {
     return net_serverDedicated.GetInteger() == 1;
 }
@@ -95,6 +110,9 @@ void nuFrameLoop::Frame() {
         if (hooks.drainDeferredPrints != nullptr) {
             hooks.drainDeferredPrints();
         }
+        if (profile.Capturing()) {
+            profile.Start(ClockMsec());
+        }
         BeginFrameTiming();
 
         const int probe = com_presentationStallProbe.GetInteger();
@@ -107,10 +125,12 @@ void nuFrameLoop::Frame() {
             }
         }
 
+        Mark(1);
         if (hooks.generateEvents != nullptr) {
             hooks.generateEvents();
         }
 
+        Mark(2);
         if (hooks.settingsFrame != nullptr) {
             hooks.settingsFrame(true);
         }
@@ -122,6 +142,7 @@ void nuFrameLoop::Frame() {
             com_forceGenericSIMD.ClearModified();
         }
 
+        Mark(3);
         if (hooks.runEventLoop != nullptr) {
             hooks.runEventLoop(true);
         }
@@ -139,9 +160,12 @@ void nuFrameLoop::Frame() {
             hooks.updateClientFrame();
         }
 
+        Mark(4);
         const bool networkPlay = hooks.networkActive != nullptr && hooks.networkActive();
         if (networkPlay) {
-            if (!DedicatedTextServer()) {
+            if (DedicatedTextServer()) {
+                Mark(5);
+            } else {
                 if (hooks.soundFrame != nullptr) {
                     hooks.soundFrame();
                 }
@@ -151,6 +175,7 @@ void nuFrameLoop::Frame() {
                 if (hooks.sessionNetworkTics != nullptr) {
                     hooks.sessionNetworkTics();
                 }
+                Mark(5);
                 if (hooks.updateScreen != nullptr) {
                     hooks.updateScreen(false);
                 }
@@ -159,10 +184,12 @@ void nuFrameLoop::Frame() {
             if (hooks.sessionFrame != nullptr) {
                 hooks.sessionFrame();
             }
+            Mark(5);
             if (hooks.updateScreen != nullptr) {
                 hooks.updateScreen(false);
             }
         }
+        Mark(6);
 
         if (com_speeds.GetBool() && nuLib::hostCommon != nullptr) {
             const int now = Milliseconds();
@@ -173,8 +200,13 @@ void nuFrameLoop::Frame() {
             timeGameDraw = 0;
         }
         frameNumber++;
+        if (profile.Capturing()) {
+            profile.End(frameNumber - 1, ClockMsec());
+        }
     } catch (const nuException&) {
-        // The error was reported where it was raised; the next frame starts afresh.
+        // The error was reported where it was raised; the next frame starts afresh, and
+        // the profile forgets this one.
+        profile.Discard();
     }
 }
 

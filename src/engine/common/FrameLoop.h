@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/common/FrameWorkProfile.h"
+
 class nuCVar;
 
 extern nuCVar com_speeds;
@@ -59,6 +61,9 @@ struct frameLoopHooks_t {
     int (*milliseconds)() = nullptr;
     // Sleeps the main thread (the stall probe); the platform's when null.
     void (*sleepMsec)(int msec) = nullptr;
+    // The high-resolution clock in milliseconds for the frame-work profile; the
+    // platform's when null.
+    double (*clockMsec)() = nullptr;
 };
 
 // The summary of the last ticks that the session reads.
@@ -121,6 +126,7 @@ public:
     int timeBackEnd = 0;
 
     frameLoopHooks_t hooks;
+    nuFrameWorkProfile profile;
 
 private:
     struct tickRecord_t {
@@ -131,6 +137,8 @@ private:
 
     void BeginFrameTiming();
     int Milliseconds() const;
+    double ClockMsec() const;
+    void Mark(int phase);
     bool DedicatedTextServer() const;
 
     uint64_t frameBeginCount = 0;

@@ -252,7 +252,7 @@ public:
         Printf("WARNING: %s\n", text);
     }
     void Error(const char* fmt, ...) override {
-        char text[nuException::MAX_ERROR_LEN];
+        char text[4096];
         va_list args;
         va_start(args, fmt);
         std::vsnprintf(text, sizeof(text), fmt, args);
@@ -401,6 +401,8 @@ void InterimCommon::Init(int argc, const char* const* argv, const char* commandL
     interimCmds.AddCommand("echo", Echo_f, CMD_FL_SYSTEM, "prints text");
     interimCmds.AddCommand("exec", Exec_f, CMD_FL_SYSTEM, "executes a config file");
     interimCmds.AddCommand("quit", Quit_f, CMD_FL_SYSTEM, "quits the game");
+    interimCmds.AddCommand("profileFrameWork", Com_ProfileFrameWork_f, CMD_FL_SYSTEM,
+                           "captures the duration of each frame phase into a CSV file");
     interimCmds.AddCommand("reloadGameModule", Com_ReloadGameModule_f, CMD_FL_SYSTEM,
                            "reloads the active game module while preserving the render window");
     interimCmds.AddCommand("reloadEngine", Com_ReloadEngine_f, CMD_FL_SYSTEM,
