@@ -90,7 +90,7 @@ void nuFrameLoop::SetGameSpeed(float speed) {
     }
 }
 
-void nuFrameLoop::BeginFrameTiming() {
+void nuFrameLoop::AdvanceFrameBegin() {
     // The counter stops at its largest value rather than wrapping to a watermark of 0.
     if (frameBeginCount != UINT64_MAX) {
         frameBeginCount++;
@@ -98,11 +98,52 @@ void nuFrameLoop::BeginFrameTiming() {
     if (hooks.advanceInputWatermark != nullptr) {
         hooks.advanceInputWatermark(frameBeginCount);
     }
+}
+
+void nuFrameLoop::BeginFrameTiming() {
+    AdvanceFrameBegin();
     if (hooks.throttle != nullptr) {
-        hooks.throttle(DedicatedTextServer() ? -1 : std::max(com_maxfps.GetInteger(), 0));
+        hooks.throttle(DedicatedTextServer() ? -1 : EffectiveMaxFps());
     }
     frameStartMsec = Milliseconds();
     frameStartTicks = Sys_GetClockTicks();
+}
+
+void nuFrameLoop::BeginLoadingFrameTiming() {
+    AdvanceFrameBegin();
+    if (hooks.throttle != nullptr) {
+        hooks.throttle(-1);
+    }
+    frameStartMsec = Milliseconds();
+    frameStartTicks = Sys_GetClockTicks();
+}
+
+double nuFrameLoop::FrameStartMsec() const {
+    const double perSecond = Sys_ClockTicksPerSecond();
+    if (frameStartTicks <= 0.0 || perSecond <= 0.0) {
+        return 0.0;
+    }
+    return frameStartTicks * 1000.0 / perSecond;
+}
+
+int nuFrameLoop::EffectiveMaxFps() const {
+    if (hooks.vrSessionRunning != nullptr && hooks.vrSessionRunning()) {
+        return 0;
+    }
+    const int maxFps = com_maxfps.GetInteger();
+    if (hooks.windowVisible == nullptr || hooks.windowVisible()) {
+        return std::max(maxFps, 0);
+    }
+    // Nobody sees a hidden window: no more than the game's own rate.
+    return maxFps >= 1 && maxFps <= 60 ? maxFps : 60;
+}
+
+bool nuFrameLoop::NetworkActive() const {
+    return hooks.networkActive != nullptr && hooks.networkActive();
+}
+
+bool nuFrameLoop::SlowMotionAllowed(float speed) const {
+    return singlePlayerModule.load() && !NetworkActive() && speed < 0.999f;
 }
 
 void nuFrameLoop::Frame() {

@@ -61,6 +61,9 @@ struct frameLoopHooks_t {
     int (*milliseconds)() = nullptr;
     // Sleeps the main thread (the stall probe); the platform's when null.
     void (*sleepMsec)(int msec) = nullptr;
+    // Whether a VR session runs and whether the game window can be seen, for the frame cap.
+    bool (*vrSessionRunning)() = nullptr;
+    bool (*windowVisible)() = nullptr;
     // The high-resolution clock in milliseconds for the frame-work profile; the
     // platform's when null.
     double (*clockMsec)() = nullptr;
@@ -103,6 +106,20 @@ public:
     // The summary of the last `count` ticks.
     void GetAsyncTickStats(asyncTickStats_t& stats, int count);
 
+    // The frame begin while a level loads: no throttle wait, only its state cleared.
+    void BeginLoadingFrameTiming();
+    // The frame's start on the high-resolution clock in milliseconds; 0 when the clock
+    // cannot be read.
+    double FrameStartMsec() const;
+    // The frame cap: none in VR, com_maxfps while the window shows (negative counts as
+    // none), and at most 60 while it is hidden.
+    int EffectiveMaxFps() const;
+    // Slow motion slows only a single-player game outside network play.
+    bool SlowMotionAllowed(float speed) const;
+    // The session's flag around its loading waits.
+    bool LevelLoadWait() const { return levelLoadWait; }
+    void SetLevelLoadWait(bool waiting) { levelLoadWait = waiting; }
+
     int GetGameTimeMsec() const { return gameTimeMsec; }
     // Clamped to 0.01 .. 1; NaN and infinities count as 1.
     void SetGameSpeed(float speed);
@@ -136,6 +153,8 @@ private:
     };
 
     void BeginFrameTiming();
+    void AdvanceFrameBegin();
+    bool NetworkActive() const;
     int Milliseconds() const;
     double ClockMsec() const;
     void Mark(int phase);
@@ -148,6 +167,7 @@ private:
     int frameStartMsec = 0;
     double frameStartTicks = 0.0;
     int lastSpeedsPrint = 0;
+    bool levelLoadWait = false;
     int stallProbeTime = 0;
     std::atomic<float> gameSpeed{1.0f};
     std::atomic<bool> singlePlayerModule{false};

@@ -169,6 +169,59 @@ TEST_F(FrameLoopTest, PumpedFramesRunTheReducedFrame) {
     EXPECT_EQ(loop->GetFrameBeginCount(), 2u);
 }
 
+TEST_F(FrameLoopTest, LoadingFramesBeginWithoutAThrottleWait) {
+    static std::vector<uint64_t> watermarks;
+    watermarks.clear();
+    loop->hooks.advanceInputWatermark = [](uint64_t frameBegin) { watermarks.push_back(frameBegin); };
+    loop->BeginLoadingFrameTiming();
+    loop->Frame();
+    EXPECT_EQ(calls.front(), "throttle clear");
+    EXPECT_EQ(watermarks, (std::vector<uint64_t>{1, 2}));
+    EXPECT_GT(loop->FrameStartMsec(), 0.0);
+}
+
+TEST_F(FrameLoopTest, TheFrameCapFollowsVrAndTheWindow) {
+    struct Case {
+        bool vr;
+        bool visible;
+        int maxFps;
+        int expected;
+    };
+    const Case cases[] = {
+        {true, true, 240, 0},   {false, true, 240, 240}, {false, true, 0, 0},     {false, true, -5, 0},
+        {false, false, 30, 30}, {false, false, 0, 60},   {false, false, 240, 60}, {false, false, -5, 60},
+    };
+    static bool vr = false;
+    static bool visible = true;
+    loop->hooks.vrSessionRunning = [] { return vr; };
+    loop->hooks.windowVisible = [] { return visible; };
+    for (const Case& c : cases) {
+        vr = c.vr;
+        visible = c.visible;
+        com_maxfps.SetInteger(c.maxFps);
+        EXPECT_EQ(loop->EffectiveMaxFps(), c.expected) << c.vr << c.visible << c.maxFps;
+    }
+    com_maxfps.SetInteger(240);
+}
+
+TEST_F(FrameLoopTest, SlowMotionOnlyInASinglePlayerGameOutsideNetworkPlay) {
+    struct Case {
+        bool singlePlayer;
+        bool network;
+        float speed;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {true, false, 0.5f, true},   {true, false, 0.999f, false}, {true, true, 0.5f, false},
+        {false, false, 0.5f, false}, {true, false, 0.01f, true},
+    };
+    for (const Case& c : cases) {
+        loop->SetSinglePlayerModule(c.singlePlayer);
+        networkActive = c.network;
+        EXPECT_EQ(loop->SlowMotionAllowed(c.speed), c.allowed) << c.singlePlayer << c.network << c.speed;
+    }
+}
+
 TEST_F(FrameLoopTest, AnErrorEndsOnlyItsFrame) {
     failSession = true;
     loop->Frame();
