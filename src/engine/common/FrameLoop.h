@@ -180,3 +180,14 @@ private:
 
 // The client's one frame loop.
 extern nuFrameLoop frameLoop;
+
+// The common object's hooks: its Frame, PumpFrame and Async forward here.
+inline void Com_RunFrame() {
+    frameLoop.Frame();
+}
+inline void Com_RunPumpFrame(bool runCommandBuffer, bool runNetwork) {
+    frameLoop.PumpFrame(runCommandBuffer, runNetwork);
+}
+inline void Com_RunAsync() {
+    frameLoop.Async();
+}

@@ -205,10 +205,10 @@ class InterimCommon final : public nuCommon {
 public:
     void Init(int argc, const char* const* argv, const char* commandLine) override;
     void Frame() override {
-        frameLoop.Frame();
+        Com_RunFrame();
         frames++;
     }
-    void Async() override { frameLoop.Async(); }
+    void Async() override { Com_RunAsync(); }
 
     void Printf(const char* fmt, ...) override {
         va_list args;
@@ -252,7 +252,8 @@ public:
         Printf("WARNING: %s\n", text);
     }
     void Error(const char* fmt, ...) override {
-        char text[4096];
+        // One short of the exception's buffer, so its copy never cuts the text again.
+        char text[nuException::MAX_ERROR_LEN - 1];
         va_list args;
         va_start(args, fmt);
         std::vsnprintf(text, sizeof(text), fmt, args);
@@ -334,6 +335,42 @@ void Exec_f(const nuCmdArgs& args) {
     interimCmds.BufferCommandText(CMD_EXEC_INSERT, text.c_str());
 }
 
+// A reload asked for while one runs (the bring-up runs the command buffer) waits until the
+// running one ends, which then runs it; one waits at a time, the latest wins.
+bool reloadRunning = false;
+cmdFunction_t queuedReload = nullptr;
+std::string queuedReloadArgs;
+
+void RunReload(cmdFunction_t reload, const nuCmdArgs& args) {
+    if (reloadRunning) {
+        queuedReload = reload;
+        queuedReloadArgs = args.Args(0);
+        return;
+    }
+    reloadRunning = true;
+    reload(args);
+    reloadRunning = false;
+}
+
+bool TakeQueuedReload() {
+    if (queuedReload == nullptr) {
+        return false;
+    }
+    const cmdFunction_t reload = queuedReload;
+    const nuCmdArgs args(queuedReloadArgs.c_str(), false);
+    queuedReload = nullptr;
+    reload(args);
+    return true;
+}
+
+void ReloadGameModule_f(const nuCmdArgs& args) {
+    RunReload(Com_ReloadGameModule_f, args);
+}
+
+void ReloadEngine_f(const nuCmdArgs& args) {
+    RunReload(Com_ReloadEngine_f, args);
+}
+
 void Quit_f(const nuCmdArgs&) {
     interimCommon.Quit();
 }
@@ -348,6 +385,7 @@ void InterimCommon::Quit() {
         Printf("Async tick: %d ticks summarized, %.2f per second, mean delta %.2f ms (min %d, max %d)\n",
                stats.count, stats.tickRate, stats.meanDelta, stats.minDelta, stats.maxDelta);
     }
+    // The "Async" thread stops ticking before the services it may call go.
     frameLoop.SetShuttingDown(true);
     Com_TearDown(false);
     Printf("Engine torn down; quitting\n");
@@ -384,7 +422,8 @@ void InterimCommon::Init(int argc, const char* const* argv, const char* commandL
     }
 
     interimCVars.initialized = true;
-    auto applySets = [&startup] {
+    // Kept by the bring-up for every later reload: the lambda holds its own copy.
+    auto applySets = [startup] {
         for (const nuStr& command : startup) {
             const nuCmdArgs args(command.c_str(), false);
             if (nuStr::Icmpn(args.Argv(0), "set", 3) == 0) {
@@ -403,9 +442,9 @@ void InterimCommon::Init(int argc, const char* const* argv, const char* commandL
     interimCmds.AddCommand("quit", Quit_f, CMD_FL_SYSTEM, "quits the game");
     interimCmds.AddCommand("profileFrameWork", Com_ProfileFrameWork_f, CMD_FL_SYSTEM,
                            "captures the duration of each frame phase into a CSV file");
-    interimCmds.AddCommand("reloadGameModule", Com_ReloadGameModule_f, CMD_FL_SYSTEM,
+    interimCmds.AddCommand("reloadGameModule", ReloadGameModule_f, CMD_FL_SYSTEM,
                            "reloads the active game module while preserving the render window");
-    interimCmds.AddCommand("reloadEngine", Com_ReloadEngine_f, CMD_FL_SYSTEM,
+    interimCmds.AddCommand("reloadEngine", ReloadEngine_f, CMD_FL_SYSTEM,
                            "reloads the engine down to including the file system");
     applySets();
     developer = interimCVars.GetCVarBool("developer");
@@ -451,6 +490,7 @@ void InterimCommon::Init(int argc, const char* const* argv, const char* commandL
     gameModule.search.folders.Clear();
     gameModule.search.folders.Append(nuStr(GameFolder().c_str()));
     engineReloadHooks.showConsole = Sys_ShowConsole;
+    engineReloadHooks.takeQueuedReload = TakeQueuedReload;
 
     Com_BringUp();
 
