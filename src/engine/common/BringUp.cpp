@@ -266,9 +266,9 @@ bool nuEngineBringUp::CanRead(const char* relativePath) {
 }
 
 void nuEngineBringUp::LookForFirstLaunchMarker() {
-    nuFileSystem* files = nuLib::hostFileSystem;
+    // Found through the search path, which holds the save path, until the file system
+    // offers the save path's own operating-system path.
     state.markerPresent = CanRead(FIRST_LAUNCH_MARKER);
-    (void)files;
 
     const bool safeMode = queries.consumeSafeModeCommand && queries.consumeSafeModeCommand();
     if (!state.markerPresent && !safeMode && !CanRead(CONFIG_FILE_NAME) && queries.applyMinimumPreset &&

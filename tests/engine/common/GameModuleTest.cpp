@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The completion snapshot's calls, in order.
+std::vector<std::string> completionCalls;
 
 std::string TestModule(const char* fault) {
     return std::string(KELVANOR_GAME_TEST_MODULE_DIR) + "/gametest_" + fault + ".so";
@@ -44,6 +48,9 @@ protected:
         gameModule.search.folders.Append(nuStr(folder.c_str()));
         com_nextGameModule.SetString("");
         com_activeGameModule.SetString("");
+        completionCalls.clear();
+        gameModule.services.captureCompletions = [] { completionCalls.emplace_back("capture"); };
+        gameModule.services.restoreCompletions = [] { completionCalls.emplace_back("restore"); };
     }
 
     void TearDown() override {
@@ -92,6 +99,7 @@ TEST_F(GameModuleTest, TheGameModuleIsFoundBoundStartedAndUnloaded) {
         EXPECT_STREQ(com_activeGameModule.GetString(), "game");
         EXPECT_EQ(gameModule.GetPhase(), GAME_MODULE_READY);
         EXPECT_TRUE(IsLoaded(path));
+        EXPECT_EQ(completionCalls, std::vector<std::string>{"capture"});
 
         // The game stops once however often the teardown asks.
         gameModule.ShutdownGame();
@@ -109,6 +117,9 @@ TEST_F(GameModuleTest, TheGameModuleIsFoundBoundStartedAndUnloaded) {
         EXPECT_EQ(gameEdit, nullptr);
         EXPECT_STREQ(com_activeGameModule.GetString(), "");
         EXPECT_EQ(gameModule.GetPhase(), GAME_MODULE_IDLE);
+        // The module's completion callbacks go with its code.
+        EXPECT_EQ(completionCalls, (std::vector<std::string>{"capture", "restore"}));
+        completionCalls.clear();
         fs::remove(path);
     }
 }
@@ -144,6 +155,7 @@ TEST_F(GameModuleTest, AModuleThatAnswersWronglyIsUnloadedAndRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         host.common.Clear();
+        completionCalls.clear();
         const std::string path = Place(TestModule(c.fault), "game_x64.so");
 
         EXPECT_THROW(gameModule.Bind(), TestFatalError);
@@ -161,6 +173,7 @@ TEST_F(GameModuleTest, AModuleThatAnswersWronglyIsUnloadedAndRefused) {
         EXPECT_EQ(game, nullptr);
         EXPECT_EQ(gameEdit, nullptr);
         EXPECT_STREQ(com_activeGameModule.GetString(), "");
+        EXPECT_EQ(completionCalls, (std::vector<std::string>{"capture", "restore"}));
         fs::remove(path);
     }
 }
