@@ -1,6 +1,6 @@
 # The two commands of the README, and the benchmarks.
 #   make test   install what is missing, build with the sanitizers in build-test/, run every test
-#   make run    install what is missing, build the release in build/, run the client's main job
+#   make run    install what is missing, build the client's release in build/, run it for a few seconds
 #   make bench  build the release in build/ and run the benchmarks under bench/
 #   make fuzz   build the fuzz targets with clang in build-fuzz/ and run each for a while
 #               (FUZZ_SECONDS=60 each, FUZZ_JOBS at once, FUZZ_TARGETS="lexer parser ...")
@@ -45,9 +45,15 @@ build-release: configure-release
 test: build-test build-fuzz
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
-run: build-release
-	@echo "Kelvanor: the core library and its tests are built in build/."
-	@echo "There is no client program yet, so there is nothing to start; 'make test' runs what exists."
+# The client on the project's own game folder (build/bin/basevy), without a renderer: it
+# runs frames for RUN_MSEC milliseconds through the frame loop and the 60 Hz tick, says what
+# it did and quits. Without a display SDL's dummy video driver stands in.
+RUN_MSEC ?= 3000
+run: configure-release
+	cmake --build build -j $(JOBS) --target kelvanor-client_x64
+	@echo "== build/bin/kelvanor-client_x64 +set com_skipRenderer 1 +waitMsec $(RUN_MSEC) +quit"
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then export SDL_VIDEODRIVER=dummy; fi; \
+		build/bin/kelvanor-client_x64 +set com_skipRenderer 1 +waitMsec $(RUN_MSEC) +quit
 
 bench: build-release
 	@set -e; for b in build/bench/*_bench; do echo "== $$b"; "$$b" $(BENCH_ARGS); done
