@@ -469,9 +469,11 @@ void nuDict::Delete(const char* key) {
 
 void nuDict::Clear() {
     if (!poolsShutDown) {
-        for (const nuKeyValue& entry : args) {
-            KeyPoolRef().ReleaseString(entry.key);
-            ValuePoolRef().ReleaseString(entry.value);
+        // Newest first: a dictionary's own texts are often the last its pools took in, and
+        // a pool releases its last string without moving another into the freed slot.
+        for (int i = args.Num() - 1; i >= 0; i--) {
+            KeyPoolRef().ReleaseString(args[i].key);
+            ValuePoolRef().ReleaseString(args[i].value);
         }
     }
     args.Clear();
