@@ -34,6 +34,12 @@ run_one() {
   if [ -f "$here/dict/$name.dict" ]; then
     args+=(-dict="$here/dict/$name.dict")
   fi
+  # Targets whose readers take large inputs say how large in Targets.cmake (MAX_LEN).
+  local max_len
+  max_len=$(sed -n "s/^kelvanor_fuzz_target($name .*MAX_LEN \([0-9]*\).*/\1/p" "$here/Targets.cmake")
+  if [ -n "$max_len" ]; then
+    args+=(-max_len="$max_len")
+  fi
   # shellcheck disable=SC2086
   "$build/fuzz/fuzz_$name" "${args[@]}" $extra "$dir/corpus" "$here/corpus/$name" >"$dir/log" 2>&1
   echo $? >"$dir/status"

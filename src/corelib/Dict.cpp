@@ -22,20 +22,46 @@
 
 namespace {
 
-// Sum of byte × (119 + position), wrapping; with `fold` letters count as their lower case.
+// FNV-1a over the bytes, letters folded to their lower case with `fold`, then mixed so
+// that the low bits (the ones a bucket mask keeps) depend on every byte. The hash only picks
+// buckets: order, results and every stored form are the entries' own. A sum of the bytes
+// weighted by position would be cheaper, but keys that differ in a few digits ("key1" to
+// "key999999") give it a few thousand values in all, so large dictionaries would walk
+// chains as long as a fraction of their size on every lookup.
 int TextHash(const char* text, bool fold) {
-    uint32_t hash = 0;
-    if (text == nullptr) {
+    if (text == nullptr || text[0] == '\0') {
         return 0;
     }
-    for (uint32_t i = 0; text[i] != '\0'; i++) {
-        uint32_t b = static_cast<byte>(text[i]);
+    uint32_t hash = 2166136261u;
+    for (const char* p = text; *p != '\0'; p++) {
+        uint32_t b = static_cast<byte>(*p);
         if (fold && nuStr::LowerCaseTable[b] != 0) {
             b = nuStr::LowerCaseTable[b];
         }
-        hash += b * (119u + i);
+        hash = (hash ^ b) * 16777619u;
     }
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    hash ^= hash >> 16;
     return static_cast<int>(hash);
+}
+
+// The bucket count a hash over `entries` entries should have: kept while there are at
+// least two buckets per entry, doubled past that, so chains stay short however many
+// entries arrive (the tables are rebuilt in time linear in their entries, at doublings).
+// 0 when the current size will do.
+int GrownHashSize(int entries, int hashSize) {
+    const int64_t wanted = static_cast<int64_t>(entries) * 2;
+    if (wanted <= hashSize || hashSize >= nuHashIndex::MAX_HASH_SIZE) {
+        return 0;
+    }
+    int64_t grown = hashSize;
+    while (grown < wanted && grown < nuHashIndex::MAX_HASH_SIZE) {
+        grown *= 2;
+    }
+    return static_cast<int>(grown);
 }
 
 int KeyHash(const char* key) {
@@ -200,7 +226,8 @@ void nuStringPool::SetCaseSensitive(bool newCaseSensitive) {
     // Strings already held must be found under the new rule.
     poolHash.Free();
     for (int i = 0; i < pool.Num(); i++) {
-        poolHash.Add(Hash(pool[i]->c_str()), i);
+        pool[i]->hash = Hash(pool[i]->c_str());
+        poolHash.Add(pool[i]->hash, i);
     }
 }
 
@@ -234,9 +261,22 @@ const nuPooledString* nuStringPool::AcquireString(const char* text) {
     string->nuStr::operator=(text);
     string->pool = this;
     string->numUsers = 1;
+    string->hash = hash;
     const int index = pool.Append(string);
     poolHash.Add(hash, index);
+    GrowHash();
     return string;
+}
+
+void nuStringPool::GrowHash() {
+    const int grown = GrownHashSize(pool.Num(), poolHash.GetHashSize());
+    if (grown == 0) {
+        return;
+    }
+    poolHash.Clear(grown, pool.Num());
+    for (int i = 0; i < pool.Num(); i++) {
+        poolHash.Add(pool[i]->hash, i);
+    }
 }
 
 const nuPooledString* nuStringPool::ShareString(const nuPooledString* string) {
@@ -262,7 +302,8 @@ void nuStringPool::ReleaseString(const nuPooledString* string) {
     }
     // Only this very record may go: a string of another pool with the same text is
     // somebody else's.
-    const int hash = Hash(released->c_str());
+    // Only a string of this pool has its hash on record; another's is looked for by text.
+    const int hash = released->pool == this ? released->hash : Hash(released->c_str());
     const int index = FindIndex(released, hash);
     if (index < 0) {
         released->numUsers = 0;
@@ -273,7 +314,7 @@ void nuStringPool::ReleaseString(const nuPooledString* string) {
     const int last = pool.Num() - 1;
     if (index != last) {
         nuPooledString* moved = pool[last];
-        const int movedHash = Hash(moved->c_str());
+        const int movedHash = moved->hash;
         poolHash.Remove(movedHash, last);
         poolHash.Add(movedHash, index);
         pool[index] = moved;
@@ -337,13 +378,24 @@ void nuDict::AppendEntry(const nuPooledString* key, const nuPooledString* value)
     entry.value = value;
     const int index = args.Append(entry);
     keyHash.Add(KeyHash(key->c_str()), index);
+    const int grown = GrownHashSize(args.Num(), keyHash.GetHashSize());
+    if (grown != 0) {
+        // Rebuilt in list order, so every bucket keeps its newest entry first.
+        keyHash.Clear(grown, args.Num());
+        for (int i = 0; i < args.Num(); i++) {
+            keyHash.Add(KeyHash(args[i].key->c_str()), i);
+        }
+    }
 }
 
 void nuDict::Set(const char* key, const char* value) {
     if (key == nullptr || key[0] == '\0') {
         return;
     }
-    const int index = FindIndexNoWarning(key);
+    SetAt(FindIndexNoWarning(key), key, value);
+}
+
+void nuDict::SetAt(int index, const char* key, const char* value) {
     if (index == -1) {
         const nuPooledString* k = KeyPoolRef().AcquireString(key);
         const nuPooledString* v = ValuePoolRef().AcquireString(value);
@@ -417,9 +469,11 @@ void nuDict::Delete(const char* key) {
 
 void nuDict::Clear() {
     if (!poolsShutDown) {
-        for (const nuKeyValue& entry : args) {
-            KeyPoolRef().ReleaseString(entry.key);
-            ValuePoolRef().ReleaseString(entry.value);
+        // Newest first: a dictionary's own texts are often the last its pools took in, and
+        // a pool releases its last string without moving another into the freed slot.
+        for (int i = args.Num() - 1; i >= 0; i--) {
+            KeyPoolRef().ReleaseString(args[i].key);
+            ValuePoolRef().ReleaseString(args[i].value);
         }
     }
     args.Clear();
@@ -705,11 +759,16 @@ bool nuDict::Parse(nuParser& parser) {
             parser.Error("Unexpected end of file");
             return false;
         }
-        if (!key.IsEmpty() && FindIndexNoWarning(key.c_str()) != -1) {
+        if (key.IsEmpty()) {
+            continue;
+        }
+        // One lookup serves the warning and the store.
+        const int index = FindIndexNoWarning(key.c_str());
+        if (index != -1) {
             parser.Warning("'%s' already defined", key.c_str());
             defined = true;
         }
-        Set(key.c_str(), value.c_str());
+        SetAt(index, key.c_str(), value.c_str());
     }
     return !defined;
 }

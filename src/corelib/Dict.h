@@ -47,6 +47,9 @@ private:
 
     nuStringPool* pool = nullptr;
     int32_t numUsers = 0;
+    // The pool's hash of the text, kept so that releasing and rehashing need not read the
+    // text again (it fills what would be padding).
+    int32_t hash = 0;
 };
 
 // A set of distinct texts with user counts. A case-sensitive pool compares and hashes
@@ -83,6 +86,8 @@ public:
 
 private:
     int FindIndex(const nuPooledString* string, int hash) const;
+    // Doubles the hash table once the strings outnumber its buckets.
+    void GrowHash();
 
     bool caseSensitive;
     nuList<nuPooledString*> pool;
@@ -197,6 +202,8 @@ private:
     // Appends a pair that holds one user of each string, and files it under its key.
     void AppendEntry(const nuPooledString* key, const nuPooledString* value);
     int FindIndexNoWarning(const char* key) const;
+    // Set, with the key's index already looked up (-1 when missing).
+    void SetAt(int index, const char* key, const char* value);
 
     nuList<nuKeyValue> args;
     nuHashIndex keyHash;

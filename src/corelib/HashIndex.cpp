@@ -149,7 +149,12 @@ void nuHashIndex::Add(int key, int index) {
     if (lookupMask == 0) {
         Reset(hashSize, index >= indexSize ? index + 1 : indexSize);
     } else if (index >= indexSize) {
-        ResizeIndex(index + 1);
+        // Owners mostly add their indices in order, each the one just past the chain. Growing
+        // then by half the chain (rounded to the granularity) keeps filling linear, where
+        // granularity steps alone copy the whole chain again every few adds.
+        const int64_t grown = static_cast<int64_t>(indexSize) + indexSize / 2;
+        ResizeIndex(index == indexSize && grown > index && grown <= INT_MAX ? static_cast<int>(grown)
+                                                                            : index + 1);
     }
     const int h = key & hashMask;
     indexChain[index] = hash[h];

@@ -1,9 +1,10 @@
 #pragma once
 // nuList: the engine's growable array. Elements live in one block that grows in whole
-// granularity steps (16 unless the owner sets another) and nothing is allocated until the
-// first element arrives. The block comes from new[]: element types with constructors
-// (nuStr) have every slot constructed, plain values and pointers are raw slots. A list of
-// pointers does not own what they point at unless its owner calls DeleteContents.
+// granularity steps (16 unless the owner sets another), by half its size once that is the
+// larger step, and nothing is allocated until the first element arrives. The block comes
+// from new[]: element types with constructors (nuStr) have every slot constructed, plain
+// values and pointers are raw slots. A list of pointers does not own what they point at
+// unless its owner calls DeleteContents.
 //
 // Indexing is unchecked; the operations are small and meant to be inlined.
 
@@ -135,6 +136,11 @@ public:
         if (needed > size) {
             int64_t newSize = needed + granularity - 1;
             newSize -= newSize % granularity;
+            // Appending short lists one after another grows the block as single appends do.
+            const int64_t grown = list == nullptr ? 0 : GrownSize();
+            if (grown > newSize) {
+                newSize = grown;
+            }
             Resize(static_cast<int>(newSize > INT_MAX ? needed : newSize));
         }
         for (int i = 0; i < count; i++) {
@@ -274,16 +280,26 @@ private:
         }
     }
 
+    // The block size after one growth step: by the granularity while the block is small,
+    // by half the block once that is more, rounded down to a multiple of the granularity.
+    // Steps of a fixed size would copy the whole list again every few appends and make
+    // filling a long list cost the square of its length; half-block steps keep it linear
+    // and still give 16, 32, 48 for the default granularity. May pass INT_MAX.
+    int64_t GrownSize() const {
+        const int64_t half = size / 2;
+        int64_t newSize = static_cast<int64_t>(size) + (half > granularity ? half : granularity);
+        return newSize - newSize % granularity;
+    }
+
     // Room for one more element: the first block holds `granularity` slots, later blocks
-    // grow to the next multiple of the granularity. Counts stay within int32.
+    // grow by GrownSize. Counts stay within int32.
     bool Grow() {
         FixGranularity();
         if (list == nullptr) {
             Resize(granularity);
             return true;
         }
-        int64_t newSize = static_cast<int64_t>(size) + granularity;
-        newSize -= newSize % granularity;
+        int64_t newSize = GrownSize();
         if (newSize > INT_MAX) {
             if (size == INT_MAX) {
                 nuLib::FatalError("nuList::Append: cannot hold more than %d elements", INT_MAX);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -229,6 +230,71 @@ TEST_F(DictTest, TheStringPoolMovesItsLastStringIntoAFreedSlot) {
     EXPECT_EQ(other.Num(), 1);
     EXPECT_EQ(foreign->GetNumUsers(), 0);
     EXPECT_EQ(pool.Num(), 2);
+}
+
+// Large dictionaries (hostile maps and packets choose the count) keep every promise: the
+// order of insertion, lookups in any case, deletion and copies, with their tables grown
+// past the initial hash size as the keys arrive.
+TEST_F(DictTest, LargeDictionariesKeepOrderAndLookups) {
+    constexpr int COUNT = 200000;
+    nuDict dict;
+    for (int i = 0; i < COUNT; i++) {
+        dict.Set(("key" + std::to_string(i)).c_str(), std::to_string(i % 13).c_str());
+    }
+    ASSERT_EQ(dict.NumEntries(), COUNT);
+    for (int i = 0; i < COUNT; i += 997) {
+        EXPECT_STREQ(dict.EntryAt(i)->GetKey().c_str(), ("key" + std::to_string(i)).c_str());
+        EXPECT_EQ(dict.FindKeyIndex(("KEY" + std::to_string(i)).c_str()), i);
+    }
+    EXPECT_EQ(dict.FindKey("key200000"), nullptr);
+    for (int i = 0; i < 50; i++) {
+        dict.Delete(("key" + std::to_string(i * 4000)).c_str());
+    }
+    EXPECT_EQ(dict.NumEntries(), COUNT - 50);
+    EXPECT_STREQ(dict.EntryAt(0)->GetKey().c_str(), "key1");
+    EXPECT_EQ(dict.FindKeyIndex("key4001"), 3999);
+
+    nuDict copy(dict);
+    ExpectIndexed(copy);
+    copy.Set("KEY4001", "changed");
+    EXPECT_STREQ(copy.GetString("key4001"), "changed");
+    EXPECT_STREQ(dict.GetString("key4001"), "10");
+
+    // A pool of as many strings finds each once, and again after half of them are gone
+    // (every release moves the last string into the freed slot).
+    nuStringPool pool(false);
+    std::vector<const nuPooledString*> strings;
+    for (int i = 0; i < COUNT; i++) {
+        strings.push_back(pool.AcquireString(("text" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i < COUNT; i += 2) {
+        pool.ReleaseString(strings[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(pool.Num(), COUNT / 2);
+    for (int i = 1; i < COUNT; i += 1998) { // the odd ones, still held
+        EXPECT_EQ(pool.AcquireString(("TEXT" + std::to_string(i)).c_str()), strings[static_cast<size_t>(i)])
+            << i;
+    }
+    EXPECT_EQ(pool.Num(), COUNT / 2);
+}
+
+// Keys that differ only in a few digits must spread over the buckets: a hash that gives
+// them a few thousand values in all makes every lookup in a large dictionary walk a chain
+// as long as a fraction of it. Letter case still hashes alike in the key pool.
+TEST_F(DictTest, KeysThatDifferInDigitsHashApart) {
+    const nuStringPool& keys = nuDict::KeyPool();
+    std::set<int> hashes;
+    std::set<int> buckets;
+    constexpr int COUNT = 100000;
+    for (int i = 0; i < COUNT; i++) {
+        const int hash = keys.Hash(("key" + std::to_string(i)).c_str());
+        hashes.insert(hash);
+        buckets.insert(hash & (131072 - 1));
+    }
+    EXPECT_GT(hashes.size(), COUNT * 99u / 100);
+    EXPECT_GT(buckets.size(), COUNT / 2u) << "the low bits alone spread them too";
+    EXPECT_EQ(keys.Hash("Origin"), keys.Hash("oRIGIN"));
+    EXPECT_EQ(keys.Hash(""), keys.Hash(nullptr));
 }
 
 TEST_F(DictTest, SetHashSizeTakesEffectOnlyWhileEmpty) {

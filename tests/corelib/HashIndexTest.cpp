@@ -104,6 +104,39 @@ TEST(HashIndexTest, FirstAddAllocatesAndTheChainGrowsByGranularity) {
     EXPECT_EQ(index.First(7), -1) << "a negative index is ignored";
 }
 
+// An owner adding its indices in order grows the chain by half its size each time, so
+// a chain of a million indices takes a few dozen copies, not one per granularity step.
+// Indices added out of order still grow it only to the granularity step that holds them.
+TEST(HashIndexTest, AChainFilledInOrderGrowsGeometrically) {
+    nuHashIndex index(1024, 16);
+    index.SetGranularity(16);
+    int sizes = 0;
+    int last = 0;
+    for (int i = 0; i < 1000000; i++) {
+        index.Add(i * 7, i);
+        if (index.GetIndexSize() != last) {
+            last = index.GetIndexSize();
+            EXPECT_EQ(last % 16, 0) << last;
+            sizes++;
+        }
+    }
+    EXPECT_LT(sizes, 45);
+    EXPECT_LE(index.GetIndexSize(), 1500016);
+    for (const int i : {0, 1, 4095, 999999}) {
+        bool found = false;
+        for (int j = index.First(i * 7); j != -1; j = index.Next(j)) {
+            found = found || j == i;
+        }
+        EXPECT_TRUE(found) << i;
+    }
+
+    nuHashIndex sparse(16, 16);
+    sparse.SetGranularity(16);
+    sparse.Add(1, 0);
+    sparse.Add(1, 100);
+    EXPECT_EQ(sparse.GetIndexSize(), 112);
+}
+
 TEST(HashIndexTest, KeysDifferingAboveTheMaskShareABucket) {
     nuHashIndex index(16, 16);
     index.Add(3, 0);

@@ -92,6 +92,56 @@ TEST(ListTest, GrowsInGranularitySteps) {
     }
 }
 
+// Past a few granularity steps the block grows by half its size, so a long list is filled
+// in a few dozen reallocations rather than one every `granularity` appends (which made
+// reading a million brush sides take the square of that). The first steps stay as above.
+TEST(ListTest, LongListsGrowGeometrically) {
+    const struct {
+        int granularity;
+        bool insert;
+    } cases[] = {{16, false}, {4, false}, {1, false}, {1024, false}, {16, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "granularity " << c.granularity << (c.insert ? ", inserting" : ""));
+        const int count = c.insert ? 20000 : 1000000;
+        nuList<int> list(c.granularity);
+        std::vector<int> sizes;
+        for (int i = 0; i < count; i++) {
+            if (c.insert) {
+                list.Insert(i, list.Num());
+            } else {
+                list.Append(i);
+            }
+            if (sizes.empty() || sizes.back() != list.NumAllocated()) {
+                sizes.push_back(list.NumAllocated());
+            }
+        }
+        EXPECT_LT(sizes.size(), 45u) << "reallocations";
+        for (const int size : sizes) {
+            EXPECT_EQ(size % c.granularity, 0) << size;
+        }
+        EXPECT_LE(list.NumAllocated(), count + count / 2 + c.granularity)
+            << "at most half the block is spare";
+        EXPECT_EQ(list[count - 1], count - 1);
+        EXPECT_EQ(list[count / 2], count / 2);
+    }
+
+    // Appending short lists one after another grows the same way.
+    nuList<int> list;
+    nuList<int> piece;
+    piece.Append(1);
+    piece.Append(2);
+    piece.Append(3);
+    int reallocations = 0;
+    for (int i = 0; i < 100000; i++) {
+        const int before = list.NumAllocated();
+        list.Append(piece);
+        reallocations += list.NumAllocated() != before;
+    }
+    EXPECT_LT(reallocations, 45);
+    EXPECT_EQ(list.Num(), 300000);
+}
+
 TEST(ListTest, GrowthAfterResizeRoundsToTheGranularity) {
     nuList<int> list(16);
     list.Resize(20);

@@ -371,6 +371,10 @@ int nuBitMsg::ReadString(char* buffer, int size) const {
         return 0;
     }
     AlignRead();
+    // Room for the text besides its terminator. A size of 0 or less has none (and no room
+    // for the terminator either): the string is skipped as with no buffer, and nothing is
+    // stored. Computing size - 1 for INT_MIN would wrap to room without end.
+    const int room = buffer != nullptr && size > 0 ? size - 1 : 0;
     // Byte by byte from an aligned position: the same as ReadBits(8) each time, where
     // running out of bytes is the underflow and ends the string.
     int stored = 0;
@@ -383,7 +387,7 @@ int nuBitMsg::ReadString(char* buffer, int size) const {
         if (c == 0 || c == 0xFF) {
             break;
         }
-        if (buffer != nullptr && stored < size - 1) {
+        if (stored < room) {
             // '%' could turn the text into a format further down the line.
             buffer[stored++] = c == '%' ? '.' : static_cast<char>(c);
         }

@@ -72,6 +72,10 @@ bool nuBitMsg::ReadDeltaDict(nuDict& dict, const nuDict* base) const {
         work.Set(key, value);
         changed = true;
     }
+    // The removed keys are gathered first and dropped in one pass: deleting them one by one
+    // closes the gap in the entry list each time, which for a long list of removals from a
+    // large base costs the product of the two.
+    nuDict removed;
     for (;;) {
         ReadString(key, sizeof(key));
         if (IsUnderflowed()) {
@@ -80,8 +84,19 @@ bool nuBitMsg::ReadDeltaDict(nuDict& dict, const nuDict* base) const {
         if (key[0] == '\0') {
             break;
         }
-        work.Delete(key);
+        removed.Set(key, "");
         changed = true;
+    }
+    if (removed.NumEntries() > 0) {
+        nuDict kept;
+        for (int i = 0; i < work.NumEntries(); i++) {
+            const nuKeyValue* entry = work.EntryAt(i);
+            if (removed.FindKey(entry->GetKey().c_str()) == nullptr) {
+                kept.Set(entry->GetKey().c_str(), entry->GetValue().c_str());
+            }
+        }
+        dict = kept;
+        return changed;
     }
     dict = work;
     return changed;

@@ -416,6 +416,13 @@ nuMapPatch* nuMapPatch::Parse(Lexer& src, const nuVec3& origin, bool patchDef3, 
         src.Error("nuMapPatch::Parse: bad size");
         return nullptr;
     }
+    // A subdivision count is stored as an int32: a negative one, or one no int32 holds
+    // (infinities and NaN among them), would come out as INT_MIN or a negative count.
+    if (patchDef3 &&
+        (!(info[2] >= 0.0f && info[2] < 2147483648.0f) || !(info[3] >= 0.0f && info[3] < 2147483648.0f))) {
+        src.Error("nuMapPatch::Parse: bad subdivisions");
+        return nullptr;
+    }
     const int width = static_cast<int>(info[0]);
     const int height = static_cast<int>(info[1]);
     std::unique_ptr<nuMapPatch> patch(new nuMapPatch(width, height));

@@ -117,7 +117,8 @@ bool Sys_IsSafeAddressText(const nuStr& text) {
     for (int i = 0; i < length; i++) {
         const char c = text[i];
         const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alnum && std::strchr("-.:[]_", c) == nullptr) {
+        // strchr finds the terminator too, so a NUL (from a decoded "%00") is refused here.
+        if (!alnum && (c == '\0' || std::strchr("-.:[]_", c) == nullptr)) {
             return false;
         }
     }

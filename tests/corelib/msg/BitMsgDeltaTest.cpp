@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -244,6 +245,38 @@ TEST_F(BitMsgDeltaTest, StringsCompareAsTheyAreStored) {
     r.ReadString(nullptr, 0);
     EXPECT_EQ(readBase.Contents(), Bytes({'a', 'b', 0, 0}));
     EXPECT_TRUE(host.common.warnings.empty());
+}
+
+// A delta read with a buffer size of 0 or less stores nothing, whether the text comes from
+// the delta or from the base, and the new base still gets a string so it stays in step.
+TEST_F(BitMsgDeltaTest, ReadStringWithoutRoomStoresNothing) {
+    Message base, delta;
+    nuBitMsgDelta d;
+    d.Init(nullptr, &base.msg, &delta.msg);
+    d.WriteString("same");
+    d.WriteBits(7, 8);
+    Message changed;
+    d.Init(&base.msg, nullptr, &changed.msg);
+    d.WriteString("other");
+    d.WriteBits(7, 8);
+
+    for (const int size : {0, -1, INT_MIN}) {
+        for (const Message* stream : {&delta, &changed}) {
+            SCOPED_TRACE(size);
+            base.msg.RestartReading();
+            Message newBase;
+            nuBitMsgDelta r;
+            r.Init(stream == &delta ? nullptr : &base.msg, &newBase.msg,
+                   static_cast<const nuBitMsg*>(&stream->msg));
+            stream->msg.RestartReading();
+            char text[8];
+            std::memset(text, '#', sizeof(text));
+            r.ReadString(text, size);
+            EXPECT_EQ(std::string(text, sizeof(text)), std::string(8, '#'));
+            EXPECT_EQ(r.ReadBits(8), 7);
+            EXPECT_EQ(newBase.Contents(), Bytes({0, 7}));
+        }
+    }
 }
 
 TEST_F(BitMsgDeltaTest, MisuseIsFatalOrAnError) {

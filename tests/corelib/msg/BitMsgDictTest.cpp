@@ -110,6 +110,38 @@ TEST_F(BitMsgDictTest, ChangesAdditionsAndRemovalsRoundTrip) {
     EXPECT_EQ(Entries(read), Entries(base));
 }
 
+// A large delta, as a hostile peer may send: additions, changes and removals by the ten
+// thousand against a large base, each in its place and the base's order kept.
+TEST_F(BitMsgDictTest, LargeDeltasRoundTrip) {
+    constexpr int COUNT = 60000;
+    nuDict base;
+    nuDict dict;
+    Pairs expected;
+    for (int i = 0; i < COUNT; i++) {
+        const std::string key = "k" + std::to_string(i);
+        base.Set(key.c_str(), "old");
+        if (i % 3 != 0) { // every third key removed, every other kept key changed
+            const char* value = i % 2 == 0 ? "new" : "old";
+            dict.Set(key.c_str(), value);
+            expected.emplace_back(key, value);
+        }
+    }
+    for (int i = 0; i < COUNT / 2; i++) {
+        const std::string key = "added" + std::to_string(i);
+        dict.Set(key.c_str(), "x");
+        expected.emplace_back(key, "x");
+    }
+    Bytes large(4 << 20);
+    nuBitMsg out;
+    out.SetBuffer(large.data(), static_cast<int>(large.size()));
+    ASSERT_TRUE(out.WriteDeltaDict(dict, &base));
+    ASSERT_FALSE(out.IsOverflowed());
+    nuDict read;
+    EXPECT_TRUE(out.ReadDeltaDict(read, &base));
+    EXPECT_EQ(Entries(read), expected);
+    EXPECT_EQ(read.FindKeyIndex("K2"), 1);
+}
+
 TEST_F(BitMsgDictTest, AMessageThatEndsEarlyLeavesTheDictionaryUntouched) {
     const nuDict base = Make({{"a", "1"}, {"b", "2"}});
     const nuDict dict = Make({{"a", "changed"}, {"c", "3"}});

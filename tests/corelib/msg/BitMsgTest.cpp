@@ -496,6 +496,24 @@ TEST_F(BitMsgTest, StringsAreAlignedCutAndCleaned) {
     EXPECT_TRUE(ro.IsUnderflowed());
 }
 
+// A buffer size of 0 or less (a caller's arithmetic gone negative, INT_MIN among them)
+// stores nothing, not even a terminator, and the string is skipped as with no buffer.
+TEST_F(BitMsgTest, ReadStringWithoutRoomStoresNothing) {
+    for (const int size : {0, -1, -1000, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(size);
+        msg.RestartWriting();
+        msg.RestartReading();
+        msg.WriteString("hello");
+        msg.WriteUInt8(0x5A);
+        char text[8];
+        std::memset(text, '#', sizeof(text));
+        EXPECT_EQ(msg.ReadString(text, size), 0);
+        EXPECT_EQ(std::string(text, sizeof(text)), std::string(8, '#'));
+        EXPECT_EQ(msg.ReadUInt8(), 0x5A);
+        EXPECT_FALSE(msg.IsUnderflowed());
+    }
+}
+
 TEST_F(BitMsgTest, OverflowEmptiesTheMessageWhenAllowed) {
     byte two[2];
     nuBitMsg small;

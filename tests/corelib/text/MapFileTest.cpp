@@ -368,6 +368,36 @@ TEST_F(MapFileTest, PatchSizeLimits) {
     }
 }
 
+// Subdivision counts are whole numbers from 0 up to what an int32 holds; anything else is
+// refused where it stands rather than stored as INT_MIN or a negative count.
+TEST_F(MapFileTest, PatchSubdivisionLimits) {
+    auto patchMap = [](const std::string& subdivisions) {
+        return "{\n{\n patchDef3\n {\n  \"m\"\n  ( 3 3 " + subdivisions +
+               " 0 0 0 )\n  (\n"
+               "   ( ( 0 0 0 0 0 ) ( 0 1 0 0 0 ) ( 0 2 0 0 0 ) )\n"
+               "   ( ( 1 0 0 0 0 ) ( 1 1 0 0 0 ) ( 1 2 0 0 0 ) )\n"
+               "   ( ( 2 0 0 0 0 ) ( 2 1 0 0 0 ) ( 2 2 0 0 0 ) )\n"
+               "  )\n }\n}\n}\n";
+    };
+    const struct {
+        const char* subdivisions;
+        int horizontal;
+        int vertical;
+    } accepted[] = {{"0 0", 0, 0}, {"4 2", 4, 2}, {"3.9 1", 3, 1}, {"2147483520 7", 2147483520, 7}};
+    for (const auto& c : accepted) {
+        nuMapFile map;
+        Read(map, patchMap(c.subdivisions));
+        EXPECT_EQ(Patch(map, 0, 0)->GetHorzSubdivisions(), c.horizontal) << c.subdivisions;
+        EXPECT_EQ(Patch(map, 0, 0)->GetVertSubdivisions(), c.vertical) << c.subdivisions;
+    }
+    for (const char* bad :
+         {"-1 4", "4 -1", "-0.5 4", "2147483647 4", "4 2147483648", "1e309 4", "4 -1e309", "-2147483648 4"}) {
+        EXPECT_EQ(ReadError(patchMap(bad)),
+                  "file /fake/base/maps/t.map, line 6: nuMapPatch::Parse: bad subdivisions")
+            << bad;
+    }
+}
+
 TEST_F(MapFileTest, MalformedMapsFailWithFileAndLine) {
     struct Case {
         const char* text;

@@ -53,6 +53,10 @@ TEST_F(CommandLineTest, LinksBecomeOneConnectCommandOrNothing) {
         {"kelvanor://host?x=1", true, ""},
         {"kelvanor://join?other=host", true, ""},
         {"kelvanor://join/%22+quit", true, ""},
+        // A decoded NUL would cut the address short wherever it is read as a C string.
+        {"kelvanor://connect/%00", true, ""},
+        {"kelvanor://join/host%00.example", true, ""},
+        {"kelvanor://join?server=host%00", true, ""},
     };
     for (const auto& c : cases) {
         nuStr out("left over");
@@ -108,6 +112,10 @@ TEST_F(CommandLineTest, AddressesKeepToTheSafeCharacters) {
         EXPECT_FALSE(Sys_IsSafeAddressText(nuStr(bad))) << bad;
     }
     EXPECT_FALSE(Sys_IsSafeAddressText(nuStr(std::string(256, '1').c_str())));
+    nuStr withNul("host");
+    withNul.Append('\0');
+    EXPECT_EQ(withNul.Length(), 5);
+    EXPECT_FALSE(Sys_IsSafeAddressText(withNul));
 }
 
 TEST_F(CommandLineTest, ArgumentsArePassedAsUtf8WithTheirPointers) {
