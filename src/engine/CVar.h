@@ -186,6 +186,14 @@ void CVar_IntegerRangeCompletion(const nuCmdArgs& args, void (*callback)(const c
     }
 }
 
+// One line per text of a value list: "<name> <text>". The list must be a static array.
+template <const char* const* LIST>
+void CVar_ListCompletion(const nuCmdArgs& args, void (*callback)(const char* text)) {
+    for (int i = 0; LIST[i] != nullptr; i++) {
+        callback(Str_TempFormat("%s %s", args.Argv(0), LIST[i]));
+    }
+}
+
 class nuCVar {
 public:
     static constexpr int MAX_VALUE_LENGTH = 256;

@@ -366,22 +366,27 @@ void Collect(const char* text) {
 
 void OtherCompletion(const nuCmdArgs&, void (*)(const char*)) {}
 
+const char* const renderApis[] = {"best", "vulkan", "gl", nullptr};
+
 TEST_F(CVarSystemTest, CompletionsOfferValuesAndOutliveNoModule) {
     nuCVar flag("com_flag", "0", CVAR_BOOL | CVAR_GAME, "");
     nuCVar level("com_level", "0", CVAR_INTEGER, "", 0.0f, 2.0f, CVar_IntegerRangeCompletion<0, 2>);
+    nuCVar api("r_api", "best", 0, "", renderApis, CVar_ListCompletion<renderApis>);
     system.Register(&flag);
     system.Register(&level);
+    system.Register(&api);
 
     collected.clear();
     system.ArgCompletion("/COM_FLAG", Collect);
     system.ArgCompletion("com_level 1", Collect);
+    system.ArgCompletion("r_api", Collect);
     system.ArgCompletion("unknown", Collect);
     // The completer builds on the line as it was typed.
     EXPECT_EQ(collected, (std::vector<std::string>{"/COM_FLAG 0", "/COM_FLAG 1", "com_level 0", "com_level 1",
-                                                   "com_level 2"}));
+                                                   "com_level 2", "r_api best", "r_api vulkan", "r_api gl"}));
     collected.clear();
     system.CommandCompletion(Collect);
-    EXPECT_EQ(collected, (std::vector<std::string>{"com_flag", "com_level"}));
+    EXPECT_EQ(collected, (std::vector<std::string>{"com_flag", "com_level", "r_api"}));
 
     nuCVarCompletionSnapshot snapshot(&system);
     EXPECT_EQ(snapshot.Restore(), 0) << "nothing captured";
@@ -391,6 +396,7 @@ TEST_F(CVarSystemTest, CompletionsOfferValuesAndOutliveNoModule) {
     nuCVar late("com_late", "0", 0, "", 1.0f, -1.0f, OtherCompletion);
     system.Register(&late);
     EXPECT_EQ(snapshot.Restore(), 2) << "one given back, one dropped";
+    EXPECT_EQ(api.GetValueCompletion(), CVar_ListCompletion<renderApis>);
     EXPECT_EQ(flag.GetValueCompletion(), CVar_BoolCompletion);
     EXPECT_EQ(late.GetValueCompletion(), nullptr);
     snapshot.Clear();
