@@ -6,6 +6,8 @@ class nuCmdArgs;
 
 // A command's handler receives the command's arguments.
 typedef void (*cmdFunction_t)(const nuCmdArgs& args);
+// Completes a command line: calls `callback` with each complete line it offers.
+typedef void (*argCompletion_t)(const nuCmdArgs& args, void (*callback)(const char* text));
 
 // Command flags.
 enum cmdFlags_t {
@@ -29,7 +31,8 @@ public:
     virtual ~nuCmdSystem() = default;
 
     // Registers a command; "%s already defined" when the name is taken.
-    virtual void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description) = 0;
+    virtual void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                            argCompletion_t argCompletion = nullptr) = 0;
 
     // Adds text to the command buffer in the given execution mode.
     virtual void BufferCommandText(cmdExecution_t exec, const char* text) = 0;

@@ -48,6 +48,19 @@ inline void InvalidateLocked(nativeRouteClaim_t& claim) {
     }
 }
 
+// On the main thread, under the claim lock: carries out an invalidation that arrived from
+// another thread.
+inline void FlushPendingLocked(nativeRouteClaim_t& claim) {
+    if (!claim.pending) {
+        return;
+    }
+    claim.flush = false;
+    if (claim.registry != nullptr) {
+        claim.registry->InvalidateRoute(claim.routeIdentity);
+    }
+    claim.pending = false;
+}
+
 } // namespace nativeRoute_detail
 
 // On the main thread, with the claim idle and the record's generation word equal to the
@@ -134,14 +147,20 @@ inline void NativeRoute_InvalidateForSession() {
     NativeRoute_Invalidate();
 }
 
-// Invalidates only when the claimed route belongs to this window.
+// Invalidates only when the claimed route belongs to this window. A zero handle or
+// identifier names no window: it must not match a route whose word happens to be 0.
 inline void NativeRoute_InvalidateOwner(uint64_t windowHandle, uint64_t windowId) {
     std::lock_guard<std::mutex> guard(nativeRouteClaim.lock);
     nativeRouteClaim_t& claim = nativeRouteClaim;
-    if (claim.registry != nullptr &&
-        (windowHandle == claim.windowHandleWord || windowId == claim.windowIdWord)) {
+    if (claim.registry != nullptr && ((windowHandle != 0 && windowHandle == claim.windowHandleWord) ||
+                                      (windowId != 0 && windowId == claim.windowIdWord))) {
         nativeRoute_detail::InvalidateLocked(claim);
     }
+}
+
+// Invalidates the claimed route, whoever owns it; the generation stays.
+inline void NativeRoute_InvalidateActive() {
+    NativeRoute_InvalidateClaim();
 }
 
 // On the main thread: not exhausted, nothing pending, nothing claimed.
@@ -151,17 +170,30 @@ inline bool NativeRoute_IsIdle() {
     return Sys_IsMainThread() && !claim.exhausted && !claim.pending && claim.registry == nullptr;
 }
 
+// Whether a new route may be claimed now (the main thread, nothing pending or claimed).
+inline bool NativeRoute_CanBegin() {
+    return NativeRoute_IsIdle();
+}
+
+// On the main thread carries out a pending invalidation first. True when this route of
+// this registry is the claimed one.
+inline bool NativeRoute_IsActive(nuNativeRouteRegistry* registry, uint64_t routeIdentity) {
+    std::lock_guard<std::mutex> guard(nativeRouteClaim.lock);
+    nativeRouteClaim_t& claim = nativeRouteClaim;
+    if (!Sys_IsMainThread()) {
+        return false;
+    }
+    nativeRoute_detail::FlushPendingLocked(claim);
+    return registry != nullptr && claim.registry == registry && claim.routeIdentity == routeIdentity;
+}
+
 // On the main thread carries out a pending invalidation first. The claim generation, or 0
 // when exhausted or while an invalidation is still pending.
 inline uint64_t NativeRoute_Generation() {
     std::lock_guard<std::mutex> guard(nativeRouteClaim.lock);
     nativeRouteClaim_t& claim = nativeRouteClaim;
-    if (Sys_IsMainThread() && claim.pending) {
-        claim.flush = false;
-        if (claim.registry != nullptr) {
-            claim.registry->InvalidateRoute(claim.routeIdentity);
-        }
-        claim.pending = false;
+    if (Sys_IsMainThread()) {
+        nativeRoute_detail::FlushPendingLocked(claim);
     }
     if (claim.exhausted || claim.pending) {
         return 0;

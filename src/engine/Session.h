@@ -1,6 +1,7 @@
 #pragma once
-// The session as the platform layer sees it: its screen update, whether one of its GUIs
-// is up, and the choice of the sound world that plays.
+// The session as the platform layer and the engine core see it: its screen update, whether
+// one of its GUIs is up, the choice of the sound world that plays and whether a multiplayer
+// game runs.
 
 class nuSession {
 public:
@@ -12,6 +13,8 @@ public:
     virtual bool IsGuiActive() = 0;
     // Selects the game or the menu sound world from the current GUI state.
     virtual void SetPlayingSoundWorld() = 0;
+    // True while the multiplayer server or client runs.
+    virtual bool IsMultiplayer() { return false; }
 };
 
 // The client's session; null while no session exists.

@@ -97,6 +97,35 @@ TEST_F(NativeRouteTest, OwnerInvalidationMatchesTheWindowHandleOrIdentifier) {
     EXPECT_EQ(registry.invalidated.size(), 2u);
 }
 
+TEST_F(NativeRouteTest, ZeroWindowWordsNameNoWindow) {
+    ASSERT_TRUE(NativeRoute_Claim(&registry, 7, 0, 0, 0));
+    NativeRoute_InvalidateOwner(0, 0);
+    EXPECT_TRUE(registry.invalidated.empty());
+    NativeRoute_InvalidateActive();
+    EXPECT_EQ(registry.invalidated, std::vector<uint64_t>{7});
+    EXPECT_EQ(nativeRouteClaim.generation, 0u) << "the generation stays";
+}
+
+TEST_F(NativeRouteTest, IsActiveNamesTheClaimedRouteAndCarriesOutWhatWaits) {
+    ASSERT_TRUE(NativeRoute_Claim(&registry, 7, 0x11, 3, 0));
+    EXPECT_FALSE(NativeRoute_CanBegin());
+    EXPECT_TRUE(NativeRoute_IsActive(&registry, 7));
+    EXPECT_FALSE(NativeRoute_IsActive(&registry, 8));
+    EXPECT_FALSE(NativeRoute_IsActive(nullptr, 7));
+
+    bool activeElsewhere = true;
+    OffMainThread([&] {
+        activeElsewhere = NativeRoute_IsActive(&registry, 7);
+        NativeRoute_InvalidateActive();
+    });
+    EXPECT_FALSE(activeElsewhere);
+    EXPECT_TRUE(registry.invalidated.empty());
+    EXPECT_TRUE(NativeRoute_IsActive(&registry, 7)) << "the route stays claimed until its owner lets go";
+    EXPECT_EQ(registry.invalidated, std::vector<uint64_t>{7});
+    NativeRoute_Release(&registry, 7);
+    EXPECT_TRUE(NativeRoute_CanBegin());
+}
+
 TEST_F(NativeRouteTest, InvalidateAdvancesTheGenerationUntilItIsSpent) {
     ASSERT_TRUE(NativeRoute_Claim(&registry, 7, 0x11, 3, 0));
     NativeRoute_Invalidate();

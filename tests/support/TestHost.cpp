@@ -171,6 +171,16 @@ bool FakeCVarSystem::TextHoldsPrivateValue(const char* text) const {
     return false;
 }
 
+bool FakeCVarSystem::MentionsPrivateCVar(const char* text) const {
+    const std::string haystack = text != nullptr ? text : "";
+    for (const std::string& name : privateNames) {
+        if (!name.empty() && haystack.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void FakeCVarSystem::SetCVarBool(const char* name, bool value, int32_t) {
     auto var = variables.find(name != nullptr ? name : "");
     if (var != variables.end()) {
@@ -191,14 +201,15 @@ void FakeCVarSystem::SetCVarFloat(const char* name, float value, int32_t) {
     values[name != nullptr ? name : ""] = text;
 }
 
-void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags,
-                                    const char* description) {
+void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                                    argCompletion_t argCompletion) {
     const std::string key = name != nullptr ? name : "";
     if (commands.count(key) != 0) {
         nuLib::Printf("%s already defined\n", key.c_str());
         return;
     }
-    commands[key] = command_t{function, flags, description != nullptr ? description : ""};
+    commands[key] = command_t{function, flags, description != nullptr ? description : "", argCompletion};
+    order.push_back(key);
 }
 
 TestHost::TestHost()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -180,11 +181,40 @@ public:
     void SetCVarFloat(const char* name, float value, int32_t flags) override;
     void SetModifiedFlags(int32_t flags) override { modifiedFlags |= flags; }
 
+    // The rest answers as a system that holds only these texts: sets store plain texts,
+    // numbers read them, the commands and dictionaries do nothing.
+    void Init() override { initialized = true; }
+    void Shutdown() override { initialized = false; }
+    void Register(nuCVar*) override {}
+    void SetCVarString(const char* name, const char* value, int32_t) override {
+        values[name != nullptr ? name : ""] = value != nullptr ? value : "";
+    }
+    void SetCVarInteger(const char* name, int32_t value, int32_t) override {
+        values[name != nullptr ? name : ""] = std::to_string(value);
+    }
+    float GetCVarFloat(const char* name) const override {
+        return static_cast<float>(std::strtod(GetCVarString(name), nullptr));
+    }
+    bool Command(const nuCmdArgs&) override { return false; }
+    void CommandCompletion(void (*)(const char*)) override {}
+    void ArgCompletion(const char*, void (*)(const char*)) override {}
+    int32_t GetModifiedFlags() const override { return modifiedFlags; }
+    void ClearModifiedFlags(int32_t flags) override { modifiedFlags &= ~flags; }
+    void ResetFlaggedVariables(int32_t) override {}
+    void RemoveFlaggedAutoCompletion(int32_t) override {}
+    void WriteFlaggedVariables(int32_t, const char*, nuFile*) const override {}
+    const nuDict* MoveCVarsToDict(int32_t) override { return nullptr; }
+    void SetCVarsFromDict(const nuDict&) override {}
+    bool SetCVarsFromDictByFlags(const nuDict&, int32_t) override { return false; }
+    // Whether the text contains one of privateNames.
+    bool MentionsPrivateCVar(const char* text) const override;
+
     bool initialized = true;
     int32_t modifiedFlags = 0;
     std::map<std::string, std::string> values;
     std::map<std::string, nuCVar*> variables;
     std::vector<std::string> privateValues;
+    std::vector<std::string> privateNames;
 };
 
 // Files held in memory. Relative paths are the search path's files (and where writes
@@ -286,10 +316,14 @@ public:
         cmdFunction_t function = nullptr;
         int flags = 0;
         std::string description;
+        argCompletion_t completion = nullptr;
     };
 
     // A name already taken prints "%s already defined" through the host and is not replaced.
-    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description) override;
+    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                    argCompletion_t argCompletion = nullptr) override;
+    // The names in the order they were added.
+    std::vector<std::string> order;
     void BufferCommandText(cmdExecution_t exec, const char* text) override {
         buffered.emplace_back(exec, text != nullptr ? text : "");
     }
@@ -324,8 +358,10 @@ public:
     void UpdateScreen(bool outOfSequence) override { screenUpdates.push_back(outOfSequence); }
     bool IsGuiActive() override { return guiActive; }
     void SetPlayingSoundWorld() override { soundWorldChoices++; }
+    bool IsMultiplayer() override { return multiplayer; }
 
     bool guiActive = false;
+    bool multiplayer = false;
     std::vector<bool> screenUpdates;
     int soundWorldChoices = 0;
 };
