@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -382,6 +383,7 @@ protected:
 
     TestHost host;
     std::string folder;
+    int heldByOther = -1;
     bool hadRuntimeDir = false;
     std::string savedRuntimeDir;
 };
@@ -418,25 +420,107 @@ TEST_F(InstanceGuardTest, MultipleInstancesCreateNoGuard) {
 TEST_F(InstanceGuardTest, ALinkInPlaceOfTheGuardIsNotFollowed) {
     const std::string target = folder + "/elsewhere";
     ASSERT_EQ(symlink(target.c_str(), Sys_InstanceLockPath().c_str()), 0);
-    EXPECT_FALSE(Sys_AlreadyRunning());
+    host.common.errorReturns = true;
+    EXPECT_FALSE(Sys_AlreadyRunning()) << "a guard we cannot take says nothing of another client";
+    ASSERT_EQ(host.common.errors.size(), 1u);
+    EXPECT_EQ(host.common.errors[0],
+              "Couldn't take the single-instance lock: " + folder + "/Kelvanor.lock is a symbolic link");
     EXPECT_FALSE(std::filesystem::exists(target)) << "nothing was created through the link";
 }
 
-TEST(InstanceGuardPathTest, FallsBackToAPerUserFileInTmp) {
-    const char* saved = getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
-                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
-    setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
-                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
+TEST_F(InstanceGuardTest, AGuardThatCannotBeTakenIsToldFromAnotherClient) {
+    const std::string lock = folder + "/Kelvanor.lock";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        sysInstanceGuard_t expected;
+        const char* reason;
+    } cases[] = {
+        {"free", [] {}, INSTANCE_GUARD_TAKEN, ""},
+        {"held by another client",
+         [&] {
+             const int other = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+             heldByOther = other;
+         },
+         INSTANCE_ALREADY_RUNNING, ""},
+        {"a folder in its place", [&] { std::filesystem::create_directory(lock); }, INSTANCE_CANNOT_LOCK,
+         "cannot open "},
+        {"a link in its place", [&] { ASSERT_EQ(symlink("/dev/null", lock.c_str()), 0); },
+         INSTANCE_CANNOT_LOCK, " is a symbolic link"},
+        {"its folder is a file",
+         [&] {
+             std::filesystem::remove_all(folder);
+             WriteTextFile(folder, "");
+         },
+         INSTANCE_CANNOT_LOCK, "cannot create "},
+    };
+    for (const auto& c : cases) {
+        Sys_ReleaseInstanceLock();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        heldByOther = -1;
+        c.arrange();
+        nuStr reason;
+        EXPECT_EQ(Sys_TakeInstanceGuard(reason), c.expected) << c.name;
+        EXPECT_NE(std::string(reason.c_str()).find(c.reason), std::string::npos) << c.name << ": " << reason;
+        EXPECT_EQ(reason.IsEmpty(), c.expected != INSTANCE_CANNOT_LOCK) << c.name;
+        if (heldByOther >= 0) {
+            close(heldByOther);
+        }
+    }
+}
+
+TEST_F(InstanceGuardTest, AGuardOfAnotherUserIsNotTaken) {
+    // Only the superuser can make a file that belongs to someone else.
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs to run as root to give the lock file away";
+    }
+    const std::string lock = folder + "/Kelvanor.lock";
+    const int planted = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(fchown(planted, 54321, 54321), 0);
+    close(planted);
+    nuStr reason;
+    EXPECT_EQ(Sys_TakeInstanceGuard(reason), INSTANCE_CANNOT_LOCK);
+    EXPECT_EQ(std::string(reason.c_str()), lock + " is not a file of this user");
+}
+
+TEST(InstanceGuardPathTest, WithoutARuntimeFolderTheGuardIsInThePerUserDataFolder) {
+    const char* savedRuntime = getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntimeValue = savedRuntime != nullptr ? savedRuntime : "";
+    const char* savedData = getenv("XDG_DATA_HOME");
+    const std::string savedDataValue = savedData != nullptr ? savedData : "";
+    TempFolder data;
+
+    setenv("XDG_DATA_HOME", (data / "share").c_str(), 1);
+    for (const char* runtime : {static_cast<const char*>(nullptr), "relative/dir"}) {
+        if (runtime == nullptr) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        }
+        EXPECT_EQ(std::string(Sys_InstanceLockPath().c_str()), data / "share/Kelvanor/Kelvanor.lock");
+    }
+    // The data folder need not exist yet: the guard makes it, for this user alone.
+    nuStr reason;
+    EXPECT_EQ(Sys_TakeInstanceGuard(reason), INSTANCE_GUARD_TAKEN) << reason;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "share/Kelvanor/Kelvanor.lock"));
+    EXPECT_EQ(std::filesystem::status(data / "share/Kelvanor").permissions(),
+              std::filesystem::perms::owner_all);
+    Sys_ReleaseInstanceLock();
+
     setenv("XDG_RUNTIME_DIR", "/run/user/1000/", 1);
     EXPECT_STREQ(Sys_InstanceLockPath().c_str(), "/run/user/1000/Kelvanor.lock") << "one separator";
-    if (saved != nullptr) {
-        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    if (savedRuntime != nullptr) {
+        setenv("XDG_RUNTIME_DIR", savedRuntimeValue.c_str(), 1);
     } else {
         unsetenv("XDG_RUNTIME_DIR");
+    }
+    if (savedData != nullptr) {
+        setenv("XDG_DATA_HOME", savedDataValue.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
     }
 }
 
