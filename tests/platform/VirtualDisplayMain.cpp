@@ -48,6 +48,10 @@ public:
         ASSERT_GE(server, 0) << "fork for Xvfb";
         if (server == 0) {
             close(fds[0]);
+            // Nothing else of ours goes with the server: a death test's pipe kept open by it
+            // would never reach its end, and the test would wait for ever.
+            close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
+            close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
             const int quiet = open("/dev/null", O_WRONLY);
             if (quiet >= 0) {
                 dup2(quiet, STDOUT_FILENO);

@@ -353,7 +353,8 @@ void Sys_ReleaseInstanceLock() {
 //
 
 void Sys_Quit() {
-    // The input layer's shut-down joins here with the input layer.
+    // A rumble would outlive us on the device, and a grabbed mouse stay confined.
+    Sys_ShutdownInput();
     Sys_DestroyConsoleWindow();
     std::fflush(nullptr);
     // Static destructors would run under the feet of the Async thread: leave at once.
