@@ -25,6 +25,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/Crash.h"
+#include "platform/system/ErrorBox.h"
 #include "platform/system/Output.h"
 #include "platform/system/PacketServer.h"
 #include "platform/system/Paths.h"
@@ -372,10 +373,16 @@ void Sys_ErrorExit(const char* fmt, ...) {
         va_end(args);
     }
     // The console window has no native form that could show the error and wait for the
-    // user (Sys_CanUseErrorConsole): the message goes to standard error.
+    // user (Sys_CanUseErrorConsole): the message goes to standard error, and to a box when
+    // nobody reads standard error in a terminal. The input layer lets the mouse and the
+    // controllers go first, so that the box can be answered.
     std::fflush(nullptr);
     Sys_WriteAll(STDERR_FILENO, text,
                  std::min(std::strlen(text), static_cast<size_t>(ERROR_EXIT_STDERR_LIMIT)));
+    if (Sys_ErrorBoxWanted()) {
+        Sys_ShutdownInput();
+        Sys_ShowErrorBox("Kelvanor Error", text);
+    }
     _exit(1);
 }
 

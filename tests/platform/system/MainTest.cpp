@@ -19,6 +19,7 @@
 #include "TestHost.h"
 #include "platform/console/ConsoleWindow.h"
 #include "platform/input/Input.h"
+#include "platform/system/ErrorBox.h"
 #include "platform/system/Main.h"
 #include "platform/system/Output.h"
 #include "platform/system/PacketServer.h"
@@ -585,9 +586,84 @@ TEST(ExitDeathTest, QuitEndsTheProcessWithZero) {
 
 TEST(ExitDeathTest, ErrorExitWritesAtMost2048BytesAndEndsWithOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("KELVANOR_NO_ERROR_BOX", "1", 1); // standard error is a pipe here: no box
     const std::string message(5000, 'x');
     EXPECT_EXIT(Sys_ErrorExit("%s", message.c_str()), ::testing::ExitedWithCode(1), "^x{2048}$");
     EXPECT_EXIT(Sys_ErrorExit("bad %s: %d", "thing", 3), ::testing::ExitedWithCode(1), "^bad thing: 3$");
     const char* missing = nullptr;
     EXPECT_EXIT(Sys_ErrorExit(missing), ::testing::ExitedWithCode(1), "^Unknown error$");
+}
+
+namespace {
+
+void SetOrUnset(const char* name, const char* value) {
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+// Points standard error at a terminal of its own, as when the client is run from a shell.
+void StandardErrorToATerminal() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        return;
+    }
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (terminal >= 0) {
+        dup2(terminal, STDERR_FILENO);
+    }
+}
+
+} // namespace
+
+TEST(ExitDeathTest, AFatalErrorIsShownInABoxWhenNoTerminalReadsIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The box stands in with one that ends the process with 42: the exit code tells
+    // whether it was shown.
+    const struct {
+        const char* name;
+        const char* display;
+        const char* waylandDisplay;
+        const char* noBox;
+        bool terminal;
+        int exitCode;
+    } cases[] = {
+        {"X display", ":5", nullptr, nullptr, false, 42},
+        {"Wayland display", nullptr, "wayland-0", nullptr, false, 42},
+        {"no display", nullptr, nullptr, nullptr, false, 1},
+        {"empty display", "", "", nullptr, false, 1},
+        {"run from a terminal", ":5", nullptr, nullptr, true, 1},
+        {"turned off for automated runs", ":5", "wayland-0", "1", false, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                SetOrUnset("DISPLAY", c.display);
+                SetOrUnset("WAYLAND_DISPLAY", c.waylandDisplay);
+                SetOrUnset("KELVANOR_NO_ERROR_BOX", c.noBox);
+                if (c.terminal) {
+                    StandardErrorToATerminal();
+                }
+                Sys_SetErrorBoxFunc([](const char*, const char*) -> bool { _exit(42); });
+                Sys_ErrorExit("bad %s", "thing");
+            },
+            ::testing::ExitedWithCode(c.exitCode), "")
+            << c.name;
+    }
+
+    // The box shows the whole message under the product's title; standard error still
+    // gets it first.
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":5", 1);
+            unsetenv("KELVANOR_NO_ERROR_BOX");
+            Sys_SetErrorBoxFunc([](const char* title, const char* text) {
+                std::fprintf(stderr, "\n[%s] %s", title, text);
+                return true;
+            });
+            Sys_ErrorExit("%s", std::string(3000, 'x').c_str());
+        },
+        ::testing::ExitedWithCode(1), "^x{2048}\n\\[Kelvanor Error\\] x{3000}$");
 }
