@@ -74,5 +74,6 @@ function(kelvanor_add_test_suite name)
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE testsupport ${T_LIBS} GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # A fatal error in a test shows no box that would wait for a click (ErrorBox.h).
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT KELVANOR_NO_ERROR_BOX=1)
 endfunction()

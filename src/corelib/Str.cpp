@@ -287,14 +287,14 @@ int nuStr::Find(char c, int start, int end) const {
     if (end == -1) {
         end = length;
     }
-    return FindChar(data, c, start, end);
+    return FindChar(Text(), c, start, end);
 }
 
 int nuStr::Find(const char* text, bool caseSensitive, int start, int end) const {
     if (end == -1) {
         end = length;
     }
-    return FindText(data, text, caseSensitive, start, end);
+    return FindText(Text(), text, caseSensitive, start, end);
 }
 
 int nuStr::FindLast(char c) const {
@@ -307,19 +307,19 @@ int nuStr::FindLast(char c) const {
 }
 
 bool nuStr::HasChar(char c) const {
-    return std::memchr(data, c, static_cast<size_t>(length)) != nullptr;
+    return length > 0 && std::memchr(data, c, static_cast<size_t>(length)) != nullptr;
 }
 
 int nuStr::CmpPrefix(const char* text) const {
-    return Cmpn(data, text, nuLib::SizeToInt(std::strlen(text), "nuStr::CmpPrefix"));
+    return Cmpn(Text(), text, nuLib::SizeToInt(std::strlen(text), "nuStr::CmpPrefix"));
 }
 
 int nuStr::IcmpPrefix(const char* text) const {
-    return Icmpn(data, text, nuLib::SizeToInt(std::strlen(text), "nuStr::IcmpPrefix"));
+    return Icmpn(Text(), text, nuLib::SizeToInt(std::strlen(text), "nuStr::IcmpPrefix"));
 }
 
 int nuStr::IcmpPrefixPath(const char* text) const {
-    return IcmpnPath(data, text, nuLib::SizeToInt(std::strlen(text), "nuStr::IcmpPrefixPath"));
+    return IcmpnPath(Text(), text, nuLib::SizeToInt(std::strlen(text), "nuStr::IcmpPrefixPath"));
 }
 
 //
@@ -391,6 +391,9 @@ void nuStr::ReplaceChars(const char* set, char newChar) {
 }
 
 void nuStr::ToLower() {
+    if (data == nullptr) {
+        return; // the zeroed state has no text to change
+    }
     for (char* p = data; *p != '\0'; p++) {
         const byte folded = LowerCaseTable[static_cast<byte>(*p)];
         if (folded != 0) {
@@ -400,6 +403,9 @@ void nuStr::ToLower() {
 }
 
 void nuStr::ToUpper() {
+    if (data == nullptr) {
+        return; // the zeroed state has no text to change
+    }
     for (char* p = data; *p != '\0'; p++) {
         const byte folded = UpperCaseTable[static_cast<byte>(*p)];
         if (folded != 0) {
@@ -524,6 +530,9 @@ void nuStr::StripUntilChar(char c) {
 }
 
 void nuStr::StripUnprintable() {
+    if (data == nullptr) {
+        return; // the zeroed state has no text to change
+    }
     int out = 0;
     for (int i = 0; i < length; i++) {
         if (PrintableTable[static_cast<byte>(data[i])] != 0) {
@@ -535,6 +544,9 @@ void nuStr::StripUnprintable() {
 }
 
 void nuStr::StripToIdentifier() {
+    if (data == nullptr) {
+        return; // the zeroed state has no text to change
+    }
     StripEscapeKinds(data, ESCAPE_ALL);
     length = static_cast<int>(std::strlen(data));
     const int dot = FindLast('.');

@@ -116,10 +116,10 @@ public:
     void StripToIdentifier();
 
     // Comparison of whole strings.
-    int Cmp(const char* text) const { return Cmp(data, text); }
-    int Icmp(const char* text) const { return Icmp(data, text); }
-    friend bool operator==(const nuStr& a, const nuStr& b) { return Cmp(a.data, b.data) == 0; }
-    friend bool operator==(const nuStr& a, const char* b) { return Cmp(a.data, b) == 0; }
+    int Cmp(const char* text) const { return Cmp(Text(), text); }
+    int Icmp(const char* text) const { return Icmp(Text(), text); }
+    friend bool operator==(const nuStr& a, const nuStr& b) { return Cmp(a.Text(), b.Text()) == 0; }
+    friend bool operator==(const nuStr& a, const char* b) { return Cmp(a.Text(), b) == 0; }
     friend bool operator!=(const nuStr& a, const nuStr& b) { return !(a == b); }
     friend bool operator!=(const nuStr& a, const char* b) { return !(a == b); }
     friend nuStr operator+(const nuStr& a, const char* b) {
@@ -274,6 +274,8 @@ private:
     friend class nuToken;
 
     void Init();
+    // The text to read: "" in the zeroed state, whose data is null.
+    const char* Text() const { return data != nullptr ? data : ""; }
     // Where `text` points into this string's own buffer, its offset there; else -1.
     ptrdiff_t OffsetOf(const char* text) const;
     // Moves the bytes from `from` (terminator included) to the start of the text.

@@ -80,7 +80,7 @@ void nuStr::SlashesToBackSlashes() {
 }
 
 void nuStr::PrefixIfRelative(const char* prefix) {
-    if (prefix == nullptr || IsSeparator(data[0])) {
+    if (prefix == nullptr || IsSeparator(Text()[0])) {
         return;
     }
     Insert(prefix, 0);
@@ -128,7 +128,7 @@ void nuStr::StripFileExtension() {
 }
 
 void nuStr::StripAbsoluteFileExtension() {
-    const void* dot = std::memchr(data, '.', static_cast<size_t>(length));
+    const void* dot = length > 0 ? std::memchr(data, '.', static_cast<size_t>(length)) : nullptr;
     if (dot != nullptr) {
         length = static_cast<int>(static_cast<const char*>(dot) - data);
         data[length] = '\0';

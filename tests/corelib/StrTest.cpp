@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
 #include "TestHost.h"
+#include "corelib/List.h"
 #include "corelib/Str.h"
 
 namespace {
@@ -84,6 +86,110 @@ TEST_F(StrTest, ZeroedStringIsValid) {
         EXPECT_EQ(s->c_str(), nullptr);
         nuStr copy(*s);
         EXPECT_STREQ(copy.c_str(), "");
+    }
+}
+
+TEST_F(StrTest, ZeroedStringReadsAsEmpty) {
+    // Every member that reads or edits in place answers on a zeroed string what it answers
+    // on an empty one; the string stays valid and takes text afterwards.
+    const auto number = [](int value) { return std::to_string(value); };
+    const auto text = [](const char* value) { return std::string(value != nullptr ? value : "(null)"); };
+    const struct {
+        const char* name;
+        std::function<std::string(nuStr&)> use;
+    } cases[] = {
+        {"Find char", [&](nuStr& s) { return number(s.Find('a')) + number(s.Find('\0')); }},
+        {"Find text", [&](nuStr& s) { return number(s.Find("a")) + number(s.Find("A", false)); }},
+        {"FindLast", [&](nuStr& s) { return number(s.FindLast('a')); }},
+        {"HasChar", [&](nuStr& s) { return number(s.HasChar('a')); }},
+        {"HasAnyChar", [&](nuStr& s) { return number(nuStr::HasAnyChar(s, "ab")); }},
+        {"Cmp", [&](nuStr& s) { return number(s.Cmp("a")) + number(s.Cmp("")) + number(s == "a"); }},
+        {"Icmp", [&](nuStr& s) { return number(s.Icmp("a")) + number(s.Icmp("")); }},
+        {"prefixes",
+         [&](nuStr& s) {
+             return number(s.CmpPrefix("a")) + number(s.IcmpPrefix("a")) + number(s.IcmpPrefixPath("a/"));
+         }},
+        {"ToLower",
+         [&](nuStr& s) {
+             s.ToLower();
+             return number(s.Length());
+         }},
+        {"ToUpper",
+         [&](nuStr& s) {
+             s.ToUpper();
+             return number(s.Length());
+         }},
+        {"ReplaceChar",
+         [&](nuStr& s) {
+             s.ReplaceChar('a', 'b');
+             return number(s.Length());
+         }},
+        {"Replace", [&](nuStr& s) { return number(s.Replace("a", "b")); }},
+        {"Mid",
+         [&](nuStr& s) {
+             nuStr part;
+             return text(s.Mid(0, 3, part)) + text(s.MidCopy(0, 3).c_str());
+         }},
+        {"Right",
+         [&](nuStr& s) {
+             nuStr part;
+             return text(s.Right(2, part));
+         }},
+        {"LastColorEscape", [&](nuStr& s) { return text(s.LastColorEscape().c_str()); }},
+        {"strip",
+         [&](nuStr& s) {
+             s.StripLeadingChar('a');
+             s.StripTrailingChar('a');
+             s.StripTrailingWhitespace();
+             s.StripLeading("a");
+             s.StripTrailing("a");
+             s.StripQuotes();
+             s.StripLooseQuotes();
+             s.StripUntilChar('a');
+             s.StripUnprintable();
+             s.StripToIdentifier();
+             return number(s.StripLeadingOnce("a")) + number(s.StripTrailingOnce("a"));
+         }},
+        {"path reads",
+         [&](nuStr& s) {
+             nuStr path, name, base, extension;
+             s.ExtractFilePath(path);
+             s.ExtractFileName(name);
+             s.ExtractFileBase(base);
+             s.ExtractFileExtension(extension);
+             return text(path.c_str()) + text(name.c_str()) + text(base.c_str()) + text(extension.c_str()) +
+                    number(s.FileNameHash());
+         }},
+        {"path edits",
+         [&](nuStr& s) {
+             s.BackSlashesToSlashes();
+             s.SlashesToBackSlashes();
+             s.StripFileExtension();
+             s.StripAbsoluteFileExtension();
+             s.StripFilename();
+             s.StripPath();
+             s.LowerPathStripExtension();
+             return number(s.Length());
+         }},
+        {"growing edits",
+         [&](nuStr& s) {
+             s.PrefixIfRelative("base/");
+             s.SetDefaultExtension("cfg");
+             return text(s.c_str());
+         }},
+        {"SplitSelf",
+         [&](nuStr& s) {
+             nuStrList pieces;
+             s.SplitSelf(pieces, ',', '"');
+             return number(pieces.Num());
+         }},
+    };
+    for (const auto& c : cases) {
+        nuStr empty;
+        ZeroedStr zeroed;
+        EXPECT_EQ(c.use(*zeroed), c.use(empty)) << c.name;
+        *zeroed = "Abc";
+        EXPECT_STREQ(zeroed->c_str(), "Abc") << c.name;
     }
 }
 

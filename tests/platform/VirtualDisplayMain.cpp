@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,13 @@ public:
         ASSERT_GE(server, 0) << "fork for Xvfb";
         if (server == 0) {
             close(fds[0]);
+            // The server ends with us, also when we end without tearing down (a death test's
+            // child leaves through _exit).
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // Nothing else of ours goes with the server: a death test's pipe kept open by it
+            // would never reach its end, and the test would wait for ever.
+            close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
+            close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
             const int quiet = open("/dev/null", O_WRONLY);
             if (quiet >= 0) {
                 dup2(quiet, STDOUT_FILENO);

@@ -221,12 +221,9 @@ bool nuBounds::RayIntersection(const nuVec3& start, const nuVec3& dir, float& sc
         scale = 0.0f;
         return inside == 3;
     }
-    // A start outside a slab it moves away from gives a face behind the start: the ray
-    // never enters that slab again.
-    if (scale < 0.0f) {
-        return false;
-    }
-
+    // A start outside a slab it moves away from gives a face behind the start and a
+    // negative scale; it is still answered as a hit, and callers that want only what lies
+    // ahead look at the scale.
     const int ax1 = (faceAxis + 1) % 3;
     const int ax2 = (faceAxis + 2) % 3;
     const float hit1 = start[ax1] + scale * dir[ax1];

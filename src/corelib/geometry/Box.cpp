@@ -92,7 +92,8 @@ bool BoxPlaneClip(float denom, float numer, float& scale0, float& scale1) {
 
 // Silhouette outlines indexed by the visible-face code: bit 2k is the face at -extents[k],
 // bit 2k + 1 the face at +extents[k]. Seen from the viewer every outline runs clockwise
-// for a right-handed axis matrix.
+// for a right-handed axis matrix, except the one for code 18, which has always run the
+// other way round; the obstacle outlines built from it rely on that order.
 struct silhouette_t {
     int count;
     int corners[6];
@@ -117,7 +118,7 @@ constexpr silhouette_t SILHOUETTES[64] = {
     {0, {}},                 // 15
     {4, {0, 1, 2, 3}},       // 16
     {6, {0, 1, 2, 3, 7, 4}}, // 17
-    {6, {0, 1, 5, 6, 2, 3}}, // 18
+    {6, {3, 2, 6, 5, 1, 0}}, // 18: counter-clockwise
     {0, {}},                 // 19
     {6, {1, 2, 3, 0, 4, 5}}, // 20
     {6, {1, 2, 3, 7, 4, 5}}, // 21

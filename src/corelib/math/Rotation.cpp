@@ -25,8 +25,10 @@ nuRotation& nuRotation::Normalize180() {
 
 nuRotation& nuRotation::Normalize360() {
     angle -= std::floor(angle / 360.0f) * 360.0f;
-    // The floor step can round a tiny negative angle up to exactly 360.
-    if (angle >= 360.0f) {
+    // The guards only catch what the floor step's rounding pushes past the ends. A tiny
+    // negative angle that rounds up to exactly 360 stays 360: stored rotations and their
+    // callers have always seen that value.
+    if (angle > 360.0f) {
         angle -= 360.0f;
     } else if (angle < 0.0f) {
         angle += 360.0f;

@@ -36,7 +36,27 @@ char crashFolderOverride[PATH_TEXT] = "";
 long localOffsetSeconds = 0;
 char terminateReason[512] = "";
 
-// Room for the report's buffers and the symbol lookups, well above MINSIGSTKSZ.
+// The memory a report works in. Only the thread that set the in-report flag writes a
+// report, so one reserve serves every crash and the handler takes only a few KB of the
+// crashing thread's alternate stack, which on a thread we did not start (one a sanitizer
+// or a library set up) may be small.
+struct reportMemory_t {
+    char logPath[PATH_TEXT];
+    char dumpPath[PATH_TEXT];
+    char message[1024];
+    char commandLine[2048];
+    char text[8192];
+    char module[PATH_TEXT];
+    char frameModule[PATH_TEXT];
+    char symbol[512];
+    char line[1024];
+    void* frames[64];
+    alignas(8) char io[4096];
+};
+reportMemory_t report;
+
+// The report itself takes a few KB; the rest is room for the handler that runs after ours
+// (a sanitizer's report of the same signal).
 constexpr size_t CRASH_STACK_SIZE = 256 * 1024;
 // The alternate stack this thread got from us, and the one it had before.
 thread_local void* threadCrashStack = nullptr;
@@ -88,42 +108,52 @@ void WriteText(int fd, const char* text) {
     Sys_WriteAll(fd, text, std::strlen(text));
 }
 
-// Copies a whole file into another descriptor.
+// Copies a whole file into another descriptor through the report's buffer.
 void CopyFile(const char* path, int out) {
     const int in = open(path, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return;
     }
-    char buffer[4096];
     ssize_t got;
-    while ((got = read(in, buffer, sizeof(buffer))) > 0) {
-        Sys_WriteAll(out, buffer, static_cast<size_t>(got));
+    while ((got = read(in, report.io, sizeof(report.io))) > 0) {
+        Sys_WriteAll(out, report.io, static_cast<size_t>(got));
     }
     close(in);
 }
 
-// Reads TracerPid from /proc/self/status with system calls only.
+// Reads TracerPid from /proc/self/status with system calls only. Every crashing thread
+// asks this before the in-report flag, so it reads through a small stack buffer, matching
+// the key at the start of each line as the text goes by.
 bool DebuggerAttached() {
     const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof(buffer) - 1);
+    static constexpr char KEY[] = "TracerPid:";
+    constexpr size_t KEY_LENGTH = sizeof(KEY) - 1;
+    constexpr size_t NO_MATCH = KEY_LENGTH + 1;
+    size_t matched = 0; // characters of the key at the start of this line
+    char chunk[256];
+    ssize_t got;
+    while ((got = read(fd, chunk, sizeof(chunk))) > 0) {
+        for (ssize_t i = 0; i < got; i++) {
+            const char c = chunk[i];
+            if (matched == KEY_LENGTH) {
+                if (c == ' ' || c == '\t') {
+                    continue;
+                }
+                close(fd);
+                return c != '0' && c != '\n';
+            }
+            if (c == '\n') {
+                matched = 0;
+            } else if (matched != NO_MATCH) {
+                matched = c == KEY[matched] ? matched + 1 : NO_MATCH;
+            }
+        }
+    }
     close(fd);
-    if (got <= 0) {
-        return false;
-    }
-    buffer[got] = '\0';
-    const char* line = std::strstr(buffer, "TracerPid:");
-    if (line == nullptr) {
-        return false;
-    }
-    line += 10;
-    while (*line == ' ' || *line == '\t') {
-        line++;
-    }
-    return *line != '0' && *line != '\0' && *line != '\n';
+    return false;
 }
 
 const void* InstructionOf(const ucontext_t* context) {
@@ -261,7 +291,7 @@ bool AppendV(char* buffer, size_t size, size_t start, const char* fmt, va_list a
 }
 
 void FormatBacktrace(int fd, const crashInfo_t* crash) {
-    void* frames[64];
+    void** frames = report.frames;
     const int count = backtrace(frames, 64);
     // From a signal, start at the interrupted instruction; the frames above it are ours.
     int first = 0;
@@ -274,27 +304,27 @@ void FormatBacktrace(int fd, const crashInfo_t* crash) {
         }
     }
     WriteText(fd, "\r\nBacktrace:\r\n");
-    char line[1024];
-    char module[PATH_TEXT];
-    char symbol[512];
+    char* line = report.line;
+    char* module = report.frameModule;
+    char* symbol = report.symbol;
     for (int i = first; i < count; i++) {
         const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
         // A return address points after its call: look up the call itself.
         const uintptr_t lookup = (i > first) ? address - 1 : address;
         uintptr_t base = 0;
         uintptr_t start = 0;
-        if (!Sys_FindModule(lookup, module, sizeof(module), &base)) {
-            Sys_FormatBounded(line, sizeof(line), "#%02d 0x%016llx ?\r\n", i - first,
+        if (!Sys_FindModule(lookup, module, sizeof(report.frameModule), &base)) {
+            Sys_FormatBounded(line, sizeof(report.line), "#%02d 0x%016llx ?\r\n", i - first,
                               static_cast<unsigned long long>(address));
         } else {
             const char* slash = std::strrchr(module, '/');
             const char* moduleName = slash != nullptr ? slash + 1 : module;
-            if (Sys_LookupModuleSymbol(module, base, lookup, symbol, sizeof(symbol), &start)) {
-                Sys_FormatBounded(line, sizeof(line), "#%02d 0x%016llx %s!%s+0x%llx\r\n", i - first,
+            if (Sys_LookupModuleSymbol(module, base, lookup, symbol, sizeof(report.symbol), &start)) {
+                Sys_FormatBounded(line, sizeof(report.line), "#%02d 0x%016llx %s!%s+0x%llx\r\n", i - first,
                                   static_cast<unsigned long long>(address), moduleName, symbol,
                                   static_cast<unsigned long long>(address - start));
             } else {
-                Sys_FormatBounded(line, sizeof(line), "#%02d 0x%016llx %s+0x%llx\r\n", i - first,
+                Sys_FormatBounded(line, sizeof(report.line), "#%02d 0x%016llx %s+0x%llx\r\n", i - first,
                                   static_cast<unsigned long long>(address), moduleName,
                                   static_cast<unsigned long long>(address - base));
             }
@@ -433,23 +463,21 @@ bool Sys_CrashBaseName(char* buffer, size_t size) {
 }
 
 bool Sys_CrashFilePaths(char* log, size_t logSize, char* dump, size_t dumpSize) {
-    char folder[PATH_TEXT];
+    // The folder is built in the log's own buffer: no path-sized buffer on the stack.
     if (crashFolderOverride[0] != '\0') {
-        Sys_FormatBounded(folder, sizeof(folder), "%s", crashFolderOverride);
-    } else {
-        char program[PATH_TEXT];
-        if (!Sys_ExecutableDirectory(program, sizeof(program)) ||
-            !Sys_FormatBounded(folder, sizeof(folder), "%s/crashes", program)) {
+        if (!Sys_FormatBounded(log, logSize, "%s", crashFolderOverride)) {
             return false;
         }
+    } else if (!Sys_ExecutableDirectory(log, logSize) || !Sys_AppendBounded(log, logSize, "/crashes")) {
+        return false;
     }
     char base[128];
     if (!Sys_CrashBaseName(base, sizeof(base))) {
         return false;
     }
-    mkdir(folder, 0755); // an existing folder is fine
-    return Sys_FormatBounded(log, logSize, "%s/%s.log", folder, base) &&
-           Sys_FormatBounded(dump, dumpSize, "%s/%s.dmp", folder, base);
+    mkdir(log, 0755); // an existing folder is fine
+    return Sys_FormatBounded(dump, dumpSize, "%s/%s.dmp", log, base) &&
+           Sys_AppendBounded(log, logSize, "/%s.log", base);
 }
 
 bool Sys_ModuleOfAddress(const void* address, char* name, size_t size, uintptr_t* base, uint64_t* offset) {
@@ -485,11 +513,10 @@ bool Sys_WriteMiniDump(const char* path, const crashInfo_t* crash, int* error) {
     const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tasks >= 0) {
         const int self = static_cast<int>(Sys_GetCurrentThreadId());
-        alignas(8) char entries[4096];
         long got;
-        while ((got = syscall(SYS_getdents64, tasks, entries, sizeof(entries))) > 0) {
+        while ((got = syscall(SYS_getdents64, tasks, report.io, sizeof(report.io))) > 0) {
             for (long position = 0; position < got;) {
-                const auto* entry = reinterpret_cast<const struct dirent64*>(entries + position);
+                const auto* entry = reinterpret_cast<const struct dirent64*>(report.io + position);
                 if (entry->d_name[0] != '.') {
                     Sys_FormatBounded(line, sizeof(line), "%s%s\r\n", entry->d_name,
                                       std::atoi(entry->d_name) == self ? " (crashed)" : "");
@@ -543,10 +570,11 @@ void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreat
     const uint32_t code = crash != nullptr ? crash->code : 0;
     const void* address = crash != nullptr ? crash->address : nullptr;
 
-    char commandLine[2048] = "";
+    char* commandLine = report.commandLine;
+    commandLine[0] = '\0';
     const int cmdline = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
     if (cmdline >= 0) {
-        const ssize_t got = read(cmdline, commandLine, sizeof(commandLine) - 1);
+        const ssize_t got = read(cmdline, commandLine, sizeof(report.commandLine) - 1);
         close(cmdline);
         for (ssize_t i = 0; i < got; i++) {
             if (commandLine[i] == '\0') {
@@ -559,9 +587,11 @@ void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreat
         }
     }
 
-    char text[8192] = "";
+    char* text = report.text;
+    const size_t textSize = sizeof(report.text);
+    text[0] = '\0';
     Sys_AppendBounded(
-        text, sizeof(text),
+        text, textSize,
         "Kelvanor crash report\r\nTimestamp: %04u-%02u-%02u %02u:%02u:%02u.%03u\r\nProcessId: "
         "%lu\r\nThreadId: %lu\r\nCommandLine: %s\r\n\r\nExceptionCode: 0x%08lX (%s)\r\n"
         "ExceptionAddress: 0x%016llX\r\nDumpCreated: %s\r\nDumpPath: %s\r\nDumpError: 0x%08lX\r\n",
@@ -571,12 +601,12 @@ void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreat
         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)), dumpCreated ? "yes" : "no",
         dumpPath != nullptr ? dumpPath : "", static_cast<unsigned long>(dumpError));
 
-    char module[PATH_TEXT];
+    char* module = report.module;
     uintptr_t base = 0;
     uint64_t offset = 0;
-    if (Sys_ModuleOfAddress(address, module, sizeof(module), &base, &offset)) {
+    if (Sys_ModuleOfAddress(address, module, sizeof(report.module), &base, &offset)) {
         Sys_AppendBounded(
-            text, sizeof(text),
+            text, textSize,
             "ExceptionModule: %s\r\nExceptionModuleBase: 0x%016llX\r\nExceptionModuleOffset: 0x%llX\r\n",
             module, static_cast<unsigned long long>(base), static_cast<unsigned long long>(offset));
     }
@@ -589,8 +619,8 @@ void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreat
             kind = (error & 0x10) ? "execute" : (error & 0x2) ? "write" : "read";
         }
 #endif
-        Sys_AppendBounded(text, sizeof(text),
-                          "AccessViolationType: %s\r\nAccessViolationAddress: 0x%016llX\r\n", kind,
+        Sys_AppendBounded(text, textSize, "AccessViolationType: %s\r\nAccessViolationAddress: 0x%016llX\r\n",
+                          kind,
                           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(crash->info->si_addr)));
     }
 #if defined(__x86_64__)
@@ -598,7 +628,7 @@ void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreat
         const greg_t* r = crash->context->uc_mcontext.gregs;
         auto u = [](greg_t value) { return static_cast<unsigned long long>(value); };
         Sys_AppendBounded(
-            text, sizeof(text),
+            text, textSize,
             "\r\nRAX=0x%016llX RBX=0x%016llX RCX=0x%016llX RDX=0x%016llX\r\nRSI=0x%016llX RDI=0x%016llX "
             "RBP=0x%016llX RSP=0x%016llX\r\nR8 =0x%016llX R9 =0x%016llX R10=0x%016llX "
             "R11=0x%016llX\r\nR12=0x%016llX "
@@ -610,11 +640,11 @@ void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreat
     }
 #endif
     if (crash != nullptr && crash->signal != 0) {
-        Sys_AppendBounded(text, sizeof(text), "\r\nSignal: %s (%d), code %d\r\n", SignalName(crash->signal),
+        Sys_AppendBounded(text, textSize, "\r\nSignal: %s (%d), code %d\r\n", SignalName(crash->signal),
                           crash->signal, crash->info != nullptr ? crash->info->si_code : 0);
     }
     if (code == BRANNOC_TERMINATE && terminateReason[0] != '\0') {
-        Sys_AppendBounded(text, sizeof(text), "\r\nReason: %s\r\n", terminateReason);
+        Sys_AppendBounded(text, textSize, "\r\nReason: %s\r\n", terminateReason);
     }
     WriteText(fd, text);
     FormatBacktrace(fd, crash);
@@ -635,25 +665,26 @@ int Sys_CrashFilter(const crashInfo_t* crash) {
     }
     reportingThread.store(Sys_GetCurrentThreadId());
 
-    char logPath[PATH_TEXT];
-    char dumpPath[PATH_TEXT];
-    if (!Sys_CrashFilePaths(logPath, sizeof(logPath), dumpPath, sizeof(dumpPath))) {
+    char* logPath = report.logPath;
+    char* dumpPath = report.dumpPath;
+    if (!Sys_CrashFilePaths(logPath, sizeof(report.logPath), dumpPath, sizeof(report.dumpPath))) {
         return 1;
     }
     int dumpError = 0;
     const bool dumpCreated = Sys_WriteMiniDump(dumpPath, crash, &dumpError);
     Sys_WriteCrashLog(logPath, dumpPath, dumpCreated, dumpError, crash);
 
-    char message[1024];
+    char* message = report.message;
+    const size_t messageSize = sizeof(report.message);
     if (dumpCreated) {
         Sys_FormatBounded(
-            message, sizeof(message),
+            message, messageSize,
             "Kelvanor encountered an unhandled exception.\n\nCrash log:\n%s\n\nCrash dump:\n%s\n\nPlease "
             "attach both files when reporting this issue.",
             logPath, dumpPath);
     } else {
         Sys_FormatBounded(
-            message, sizeof(message),
+            message, messageSize,
             "Kelvanor encountered an unhandled exception.\n\nCrash log:\n%s\n\nFailed to create crash "
             "dump (error 0x%08lX).",
             logPath, static_cast<unsigned long>(dumpError));

@@ -8,8 +8,10 @@
 //   <base>.dmp  what stands in for a minidump here: the memory map, the threads and a hex
 //               copy of the faulting thread's stack.
 // and tells the user where they are on standard error. The handlers run on an alternate
-// signal stack, so a stack overflow is reported too, and use only system calls and stack
-// buffers while the process is in an unknown state.
+// signal stack, so a stack overflow is reported too, and use only system calls while the
+// process is in an unknown state. The report's buffers are reserved in static memory (one
+// report is written at a time), so the handler needs only a few KB of whatever alternate
+// stack the crashing thread has.
 
 #include <signal.h>
 
@@ -63,6 +65,8 @@ bool Sys_CrashFilePaths(char* log, size_t logSize, char* dump, size_t dumpSize);
 bool Sys_ModuleOfAddress(const void* address, char* name, size_t size, uintptr_t* base, uint64_t* offset);
 // The name of an exception code; "EXCEPTION_UNKNOWN" for any other.
 const char* Sys_ExceptionCodeName(uint32_t code);
+// The dump file and the log work in the memory reserved for the report: one caller at a
+// time (the filter, which only the first crashing thread passes).
 // The dump file; `error` is 0 on success, else errno.
 bool Sys_WriteMiniDump(const char* path, const crashInfo_t* crash, int* error);
 void Sys_WriteCrashLog(const char* logPath, const char* dumpPath, bool dumpCreated, int dumpError,

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,19 +20,21 @@
 #include "engine/CVarSystem.h"
 #include "engine/CmdSystem.h"
 #include "engine/Common.h"
+#include "platform/console/ConsoleWindow.h"
+#include "platform/input/Input.h"
 #include "platform/system/Clock.h"
 #include "platform/system/CommandLine.h"
-#include "platform/console/ConsoleWindow.h"
 #include "platform/system/Crash.h"
-#include "platform/input/Input.h"
-#include "platform/video/MainWindow.h"
+#include "platform/system/ErrorBox.h"
 #include "platform/system/Output.h"
 #include "platform/system/PacketServer.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Processor.h"
 #include "platform/system/SysCVars.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/system/SystemText.h"
 #include "platform/system/Threads.h"
+#include "platform/video/MainWindow.h"
 
 namespace {
 
@@ -93,6 +96,28 @@ const char* PlatformDescribeProcessor() {
 
 void PlatformOverrideProcessor(const char* kind) {
     Sys_SetProcessorFlags(Sys_ProcessorFlagsFromOverride(kind));
+}
+
+// Creates the folder and its missing parents; the ones made here are the user's alone.
+bool MakePrivateFolders(const nuStr& folder) {
+    nuStr prefix;
+    for (int i = 1; i <= folder.Length(); i++) {
+        if (i == folder.Length() || folder[i] == '/') {
+            folder.Left(i, prefix);
+            if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -239,38 +264,81 @@ void Sys_Init() {
 //
 
 nuStr Sys_InstanceLockPath() {
+    // Never a shared folder such as /tmp: another user could make the file there first.
     nuStr path;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') {
         path = runtime;
-        path.AppendPath("Kelvanor.lock");
-        return path;
+    } else {
+        nuStr base;
+        if (!Sys_XdgDataHome(base) || !Sys_ProductDataDirectory(base.c_str(), path)) {
+            return nuStr();
+        }
     }
-    char name[64];
-    nuStr::snPrintf(name, sizeof(name), "/tmp/Kelvanor-%u.lock", static_cast<unsigned int>(getuid()));
-    path = name;
+    path.AppendPath("Kelvanor.lock");
     return path;
+}
+
+sysInstanceGuard_t Sys_TakeInstanceGuard(nuStr& reason) {
+    reason = "";
+    const nuStr path = Sys_InstanceLockPath();
+    if (path.IsEmpty()) {
+        reason = "neither XDG_RUNTIME_DIR nor the per-user data folder is known";
+        return INSTANCE_CANNOT_LOCK;
+    }
+    nuStr folder = path;
+    folder.StripFilename();
+    if (!MakePrivateFolders(folder)) {
+        nuStr::Format(reason, "cannot create %s: %s", folder.c_str(), std::strerror(errno));
+        return INSTANCE_CANNOT_LOCK;
+    }
+    // Never through a link: it could point the lock at some other file.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            nuStr::Format(reason, "%s is a symbolic link", path.c_str());
+        } else {
+            nuStr::Format(reason, "cannot open %s: %s", path.c_str(), std::strerror(errno));
+        }
+        return INSTANCE_CANNOT_LOCK;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
+        nuStr::Format(reason, "%s is not a file of this user", path.c_str());
+        close(fd);
+        return INSTANCE_CANNOT_LOCK;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK) {
+            return INSTANCE_ALREADY_RUNNING;
+        }
+        nuStr::Format(reason, "cannot lock %s: %s", path.c_str(), std::strerror(error));
+        return INSTANCE_CANNOT_LOCK;
+    }
+    if (instanceLock >= 0) {
+        close(instanceLock);
+    }
+    instanceLock = fd;
+    return INSTANCE_GUARD_TAKEN;
 }
 
 bool Sys_AlreadyRunning() {
     if (win_allowMultipleInstances.GetBool()) {
         return false;
     }
-    const nuStr path = Sys_InstanceLockPath();
-    // No symbolic links: in a shared folder one could point the lock at another file.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        // Like a guard held in another session: we may not touch it, so someone runs.
-        return errno == EACCES || errno == EPERM;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
+    nuStr reason;
+    switch (Sys_TakeInstanceGuard(reason)) {
+    case INSTANCE_ALREADY_RUNNING:
         return true;
+    case INSTANCE_CANNOT_LOCK:
+        // Not "another client runs": quitting silently would hide why nothing started.
+        nuLib::Error("Couldn't take the single-instance lock: %s", reason.c_str());
+        return false;
+    case INSTANCE_GUARD_TAKEN:
+        break;
     }
-    if (instanceLock >= 0) {
-        close(instanceLock);
-    }
-    instanceLock = fd;
     return false;
 }
 
@@ -286,7 +354,8 @@ void Sys_ReleaseInstanceLock() {
 //
 
 void Sys_Quit() {
-    // The input layer's shut-down joins here with the input layer.
+    // A rumble would outlive us on the device, and a grabbed mouse stay confined.
+    Sys_ShutdownInput();
     Sys_DestroyConsoleWindow();
     std::fflush(nullptr);
     // Static destructors would run under the feet of the Async thread: leave at once.
@@ -304,10 +373,16 @@ void Sys_ErrorExit(const char* fmt, ...) {
         va_end(args);
     }
     // The console window has no native form that could show the error and wait for the
-    // user (Sys_CanUseErrorConsole): the message goes to standard error.
+    // user (Sys_CanUseErrorConsole): the message goes to standard error, and to a box when
+    // nobody reads standard error in a terminal. The input layer lets the mouse and the
+    // controllers go first, so that the box can be answered.
     std::fflush(nullptr);
     Sys_WriteAll(STDERR_FILENO, text,
                  std::min(std::strlen(text), static_cast<size_t>(ERROR_EXIT_STDERR_LIMIT)));
+    if (Sys_ErrorBoxWanted()) {
+        Sys_ShutdownInput();
+        Sys_ShowErrorBox("Kelvanor Error", text);
+    }
     _exit(1);
 }
 

@@ -50,14 +50,23 @@ int Sys_Main(int argc, const char* const* argv, const sysEntryServices_t& servic
 // and the processor and memory report.
 void Sys_Init();
 
-// The single-instance guard: a lock file, flock'd, in the user's runtime folder. True when
-// another client holds it (or it cannot be opened for want of rights); always false with
-// win_allowMultipleInstances set.
+// The single-instance guard: a lock file, flock'd, in a folder only this user can write.
+// True when another client holds it; always false with win_allowMultipleInstances set. A
+// guard that cannot be taken is an engine error naming the reason (and false, should the
+// error return): it says nothing about another client.
 bool Sys_AlreadyRunning();
+enum sysInstanceGuard_t {
+    INSTANCE_GUARD_TAKEN,     // held by this process until Sys_ReleaseInstanceLock
+    INSTANCE_ALREADY_RUNNING, // another client holds it
+    INSTANCE_CANNOT_LOCK,     // no lock could be taken; `reason` says why
+};
+// Takes the guard whatever win_allowMultipleInstances says.
+sysInstanceGuard_t Sys_TakeInstanceGuard(nuStr& reason);
 // Gives the guard up (a server spawned from this client may run beside another); later
 // calls do nothing.
 void Sys_ReleaseInstanceLock();
-// The guard's path: $XDG_RUNTIME_DIR/Kelvanor.lock, or /tmp/Kelvanor-<uid>.lock without it.
+// The guard's path: $XDG_RUNTIME_DIR/Kelvanor.lock, else Kelvanor.lock in the per-user
+// data folder; "" when neither folder is known.
 nuStr Sys_InstanceLockPath();
 
 // Ends the process in order, with exit code 0.

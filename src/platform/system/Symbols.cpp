@@ -8,7 +8,19 @@
 
 namespace {
 
-// Reads /proc/self/maps one line at a time through a fixed buffer.
+// One line of /proc/self/maps: "start-end perms offset dev inode   path".
+struct mapping_t {
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    uint64_t offset = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool file = false; // the path names a file (begins with "/")
+};
+
+// Reads /proc/self/maps a character at a time through a small buffer. A crash report
+// looks modules up on whatever stack the crashing thread has, so nothing here holds a
+// whole line: the fields are parsed as they come and only a wanted path is kept.
 class MapsReader {
 public:
     MapsReader() : fd(open("/proc/self/maps", O_RDONLY | O_CLOEXEC)) {}
@@ -17,66 +29,93 @@ public:
             close(fd);
         }
     }
-    // The next line without its line feed; false at the end. Overlong lines are cut.
-    bool NextLine(char* line, size_t size) {
-        if (fd < 0) {
+    MapsReader(const MapsReader&) = delete;
+    MapsReader& operator=(const MapsReader&) = delete;
+
+    // The next mapping; its path goes to `path` (cut to fit) only when the mapping holds
+    // `address`. False at the end.
+    bool Next(uintptr_t address, mapping_t& m, char* path, size_t pathSize) {
+        int c = Get();
+        if (c < 0) {
             return false;
         }
-        size_t length = 0;
-        while (true) {
-            if (position == filled) {
-                const ssize_t got = read(fd, buffer, sizeof(buffer));
-                if (got <= 0) {
-                    line[length] = '\0';
-                    return length > 0;
-                }
-                filled = static_cast<size_t>(got);
-                position = 0;
-            }
-            const char c = buffer[position++];
-            if (c == '\n') {
-                line[length] = '\0';
-                return true;
-            }
-            if (length + 1 < size) {
-                line[length++] = c;
-            }
+        m = mapping_t{};
+        m.start = Hex(c);
+        m.end = Hex(c = Get());
+        c = SkipField(c); // perms
+        m.offset = Hex(c);
+        c = SkipSpaces(c);
+        const uint64_t major = Hex(c);
+        const uint64_t minor = c == ':' ? Hex(c = Get()) : 0;
+        m.device = (major << 32) | minor;
+        c = SkipSpaces(c);
+        while (c >= '0' && c <= '9') {
+            m.inode = m.inode * 10 + static_cast<uint64_t>(c - '0');
+            c = Get();
         }
+        c = SkipSpaces(c);
+        m.file = c == '/';
+        const bool keep = path != nullptr && pathSize > 0 && address >= m.start && address < m.end;
+        size_t length = 0;
+        while (c >= 0 && c != '\n') {
+            if (keep && length + 1 < pathSize) {
+                path[length++] = static_cast<char>(c);
+            }
+            c = Get();
+        }
+        if (keep) {
+            path[length] = '\0';
+        }
+        return true;
     }
 
 private:
+    int Get() {
+        if (position == filled) {
+            const ssize_t got = fd >= 0 ? read(fd, buffer, sizeof(buffer)) : -1;
+            if (got <= 0) {
+                return -1;
+            }
+            filled = static_cast<size_t>(got);
+            position = 0;
+        }
+        return static_cast<unsigned char>(buffer[position++]);
+    }
+    // Hex digits from `c` on; `c` is left at the first character after them.
+    uint64_t Hex(int& c) {
+        uint64_t value = 0;
+        while (true) {
+            int digit;
+            if (c >= '0' && c <= '9') {
+                digit = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                digit = c - 'a' + 10;
+            } else {
+                return value;
+            }
+            value = value * 16 + static_cast<uint64_t>(digit);
+            c = Get();
+        }
+    }
+    int SkipSpaces(int c) {
+        while (c == ' ') {
+            c = Get();
+        }
+        return c;
+    }
+    int SkipField(int c) {
+        c = SkipSpaces(c);
+        while (c >= 0 && c != ' ' && c != '\n') {
+            c = Get();
+        }
+        return SkipSpaces(c);
+    }
+
     int fd;
-    char buffer[4096];
+    char buffer[512];
     size_t position = 0;
     size_t filled = 0;
 };
-
-uintptr_t ParseHex(const char*& p) {
-    uintptr_t value = 0;
-    while (true) {
-        const char c = *p;
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else {
-            break;
-        }
-        value = value * 16 + static_cast<uintptr_t>(digit);
-        p++;
-    }
-    return value;
-}
-
-void SkipField(const char*& p) {
-    while (*p != '\0' && *p != ' ') {
-        p++;
-    }
-    while (*p == ' ') {
-        p++;
-    }
-}
 
 bool ReadAt(int fd, void* out, size_t size, uint64_t offset) {
     return pread(fd, out, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
@@ -86,43 +125,25 @@ bool ReadAt(int fd, void* out, size_t size, uint64_t offset) {
 
 bool Sys_FindModule(uintptr_t address, char* path, size_t pathSize, uintptr_t* base) {
     MapsReader maps;
-    char line[4096 + 128];
-    char firstPath[4096] = "";
-    uintptr_t firstStart = 0;
-    while (maps.NextLine(line, sizeof(line))) {
-        // "start-end perms offset dev inode   path"
-        const char* p = line;
-        const uintptr_t start = ParseHex(p);
-        if (*p != '-') {
+    mapping_t m;
+    // A file's first mapping (offset 0) is where it is loaded; the file is known by its
+    // device and inode, so no copy of its path is kept.
+    bool haveFirst = false;
+    mapping_t first;
+    while (maps.Next(address, m, path, pathSize)) {
+        if (m.offset == 0 && m.file) {
+            first = m;
+            haveFirst = true;
+        }
+        if (address < m.start || address >= m.end) {
             continue;
         }
-        p++;
-        const uintptr_t end = ParseHex(p);
-        SkipField(p); // to perms
-        SkipField(p); // to offset
-        const uintptr_t offset = ParseHex(p);
-        SkipField(p); // to dev
-        SkipField(p); // to inode
-        SkipField(p); // to path
-        const char* file = p;
-        // A file's first mapping (offset 0) is where it is loaded.
-        if (offset == 0 && file[0] == '/') {
-            std::strncpy(firstPath, file, sizeof(firstPath) - 1);
-            firstPath[sizeof(firstPath) - 1] = '\0';
-            firstStart = start;
-        }
-        if (address < start || address >= end) {
-            continue;
-        }
-        if (file[0] != '/') {
+        if (!m.file) {
             return false; // anonymous memory, the stack, the vdso
         }
-        if (path != nullptr && pathSize > 0) {
-            std::strncpy(path, file, pathSize - 1);
-            path[pathSize - 1] = '\0';
-        }
         if (base != nullptr) {
-            *base = std::strcmp(firstPath, file) == 0 ? firstStart : start - offset;
+            const bool sameFile = haveFirst && first.device == m.device && first.inode == m.inode;
+            *base = sameFile ? first.start : m.start - m.offset;
         }
         return true;
     }
@@ -182,10 +203,12 @@ bool Sys_LookupModuleSymbol(const char* path, uintptr_t base, uintptr_t address,
 
         Elf64_Sym best{};
         if (haveTable) {
-            Elf64_Sym chunk[64];
+            // A few symbols at a time: this may run on a small signal stack.
+            constexpr uint64_t CHUNK = 16;
+            Elf64_Sym chunk[CHUNK];
             const uint64_t count = symbols.sh_size / sizeof(Elf64_Sym);
-            for (uint64_t first = 0; first < count; first += 64) {
-                const uint64_t inChunk = count - first < 64 ? count - first : 64;
+            for (uint64_t first = 0; first < count; first += CHUNK) {
+                const uint64_t inChunk = count - first < CHUNK ? count - first : CHUNK;
                 if (!ReadAt(fd, chunk, inChunk * sizeof(Elf64_Sym),
                             symbols.sh_offset + first * sizeof(Elf64_Sym))) {
                     break;

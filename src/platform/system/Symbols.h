@@ -3,7 +3,7 @@
 // built with hidden symbols and the client without -rdynamic, so dladdr sees almost
 // nothing: the module comes from /proc/self/maps and the function from the module file's
 // own symbol table (.symtab, else .dynsym). Everything here uses only system calls and
-// stack buffers, so a crash handler may call it.
+// well under a KB of stack, so a crash handler on a small signal stack may call it.
 
 #include <cstddef>
 #include <cstdint>

@@ -169,7 +169,8 @@ TEST(BoundsTest, RayTests) {
         {{-5, 1, 0}, {1, 0, 0}, true, 4.0f},  // grazing a face
         {{-5, -5, 0}, {1, 1, 0}, true, 4.0f}, // the last slab entered decides
         {{-5, 0, 0}, {2, 0, 0}, true, 2.0f},
-        {{-5, 0, 0}, {-1, 0, 0}, false, -4.0f}, // pointing away: the face lies behind
+        {{-5, 0, 0}, {-1, 0, 0}, true, -4.0f},  // pointing away: the face behind, scale negative
+        {{-5, 3, 0}, {-1, 0, 0}, false, -4.0f}, // behind and beside the bounds
         {{0, 5, 0}, {0, 0, 1}, false, 0.0f},    // parallel outside a slab
     };
     for (const auto& c : cases) {

@@ -377,12 +377,19 @@ TEST(BoxTest, SilhouettesRunOneWayRound) {
     for (int i = 0; i < 6; i++) {
         EXPECT_EQ(sil[i], corners[order21[i]]);
     }
+    // Seen against the +x face and along +z (code 18), the one outline that runs the other
+    // way round.
+    const int order18[6] = {3, 2, 6, 5, 1, 0};
+    ASSERT_EQ(box.SilhouetteForDirection(box.axis[2] - box.axis[0], sil), 6);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(sil[i], corners[order18[i]]);
+    }
     EXPECT_EQ(box.SilhouetteForDirection(vec3_zero, sil), 0);
     EXPECT_EQ(box.SilhouetteForOrigin(box.center, sil), 0);
     EXPECT_EQ(box.SilhouetteForOrigin(box.center + box.axis[0] * 0.5f, sil), 0);
 
     // From every direction that sees one, two or three faces, the outline holds the whole
-    // box as seen along it and runs clockwise for the viewer.
+    // box as seen along it and runs clockwise for the viewer (code 18 anticlockwise).
     for (int code = 1; code < 27; code++) {
         const int sx = code % 3 - 1;
         const int sy = code / 3 % 3 - 1;
@@ -394,6 +401,7 @@ TEST(BoxTest, SilhouettesRunOneWayRound) {
         const int count = box.SilhouetteForDirection(dir, sil);
         const int faces = (sx != 0) + (sy != 0) + (sz != 0);
         ASSERT_EQ(count, faces == 1 ? 4 : 6) << Text(dir);
+        const float turn = (sx < 0 && sy == 0 && sz > 0) ? -1.0f : 1.0f;
 
         // From a distant point the same outline is seen.
         nuVec3 fromOrigin[6];
@@ -410,11 +418,11 @@ TEST(BoxTest, SilhouettesRunOneWayRound) {
             const nuVec3 a = sil[i] - centroid;
             const nuVec3 b = sil[(i + 1) % count] - centroid;
             // Clockwise for a viewer looking along dir: each turn points along dir.
-            EXPECT_GT(a.Cross(b) * dir, 0.0f) << Text(dir) << " outline edge " << i;
+            EXPECT_GT(a.Cross(b) * dir * turn, 0.0f) << Text(dir) << " outline edge " << i;
             // Every corner lies on the inner side of every outline edge.
             const nuVec3 edge = sil[(i + 1) % count] - sil[i];
             for (const nuVec3& c : corners) {
-                EXPECT_GE(edge.Cross(c - sil[i]) * dir, -1e-4f) << Text(dir) << " outline edge " << i;
+                EXPECT_GE(edge.Cross(c - sil[i]) * dir * turn, -1e-4f) << Text(dir) << " outline edge " << i;
             }
         }
     }

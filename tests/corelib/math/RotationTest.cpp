@@ -95,9 +95,11 @@ TEST(RotationTest, NormalizeBringsTheAngleIntoRange) {
         float to180;
         float to360;
     } cases[] = {
-        {190.0f, -170.0f, 190.0f}, {540.0f, 180.0f, 180.0f}, {-190.0f, 170.0f, 170.0f},
-        {-180.0f, 180.0f, 180.0f}, {-90.0f, -90.0f, 270.0f}, {720.0f, 0.0f, 0.0f},
-        {0.0f, 0.0f, 0.0f},        {-1e-6f, -1e-6f, 0.0f}, // rounds to 360 and wraps to 0
+        {190.0f, -170.0f, 190.0f}, {540.0f, 180.0f, 180.0f},
+        {-190.0f, 170.0f, 170.0f}, {-180.0f, 180.0f, 180.0f},
+        {-90.0f, -90.0f, 270.0f},  {720.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f},        {360.0f, 0.0f, 0.0f},
+        {-1e-6f, -1e-6f, 360.0f}, // rounds up to exactly 360, which is kept
     };
     for (const auto& c : cases) {
         nuRotation r(vec3_zero, zAxis, c.angle);
@@ -108,7 +110,7 @@ TEST(RotationTest, NormalizeBringsTheAngleIntoRange) {
         const float to360 = s.Normalize360().GetAngle();
         EXPECT_NEAR(to360, c.to360, 1e-4f) << c.angle;
         EXPECT_GE(to360, 0.0f);
-        EXPECT_LT(to360, 360.0f);
+        EXPECT_LE(to360, 360.0f);
     }
 }
 

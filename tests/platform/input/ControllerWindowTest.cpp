@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/input/KeyNumbers.h"
 #include "platform/input/Rumble.h"
 #include "platform/input/SDLController.h"
+#include "platform/system/Main.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ public:
         int buttons = 21;
         int hats = 0;
         bool rumble = true;
+        // Each rumble is also written to standard error, for a test whose process ends.
+        bool echoRumble = false;
     };
 
     explicit VirtualDevice(const description_t& description) : description(description) {
@@ -57,7 +61,11 @@ public:
         desc.userdata = this;
         if (description.rumble) {
             desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
-                static_cast<VirtualDevice*>(self)->rumbles.emplace_back(low, high);
+                auto* device = static_cast<VirtualDevice*>(self);
+                device->rumbles.emplace_back(low, high);
+                if (device->description.echoRumble) {
+                    std::fprintf(stderr, "rumble %u %u\n", low, high);
+                }
                 return 0;
             };
         }
@@ -593,6 +601,20 @@ TEST_F(ControllerWindowTest, ReleasingInputAndRestartingStopTheRumbleAndLetGoOfB
     EXPECT_NE(host.common.printed.find("controller: opened SDL gamepad 'Release'\n"
                                        "joystick: SDL3 initialized.\n"),
               std::string::npos);
+}
+
+TEST_F(ControllerWindowTest, QuittingStopsTheRumble) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VirtualDevice::description_t description = Pad("Quit");
+    description.echoRumble = true;
+    Attach(description);
+    Pump();
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "started %d\n", Sys_RumbleControllerAt(1.0f, 1.0f, 5000, 1000) ? 1 : 0);
+            Sys_Quit();
+        },
+        ::testing::ExitedWithCode(0), "rumble 65535 65535\nstarted 1\nrumble 0 0\n");
 }
 
 TEST_F(ControllerWindowTest, SwitchingJoystickInputOffClosesTheDeviceAndOnOpensItAgain) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +228,51 @@ TEST(Crash, TwoThreadsCrashingAtOnceLeaveOneReport) {
     EXPECT_EQ(run.dumps.size(), 1u);
     // The report is whole: its backtrace was written to the end.
     EXPECT_TRUE(Contains(run.log, "CrashByWritingNearNull")) << run.log;
+}
+
+TEST(Crash, AThreadWithASmallAlternateStackWritesAWholeReport) {
+    // A thread the platform did not start has whatever alternate stack its creator gave it
+    // (a sanitizer's is a few tens of KB). This one has 16 KB, shared with the parent and
+    // painted, with a guard page below it: an overflow faults instead of corrupting memory,
+    // and the paint tells how much of it the report took.
+    constexpr size_t PAGE = 4096;
+    constexpr size_t STACK = 16 * 1024;
+    auto* memory = static_cast<unsigned char*>(
+        mmap(nullptr, PAGE + STACK, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(memory, MAP_FAILED);
+    ASSERT_EQ(mprotect(memory, PAGE, PROT_NONE), 0);
+    unsigned char* stack = memory + PAGE;
+    std::memset(stack, 0xA5, STACK);
+
+    TempFolder folder;
+    const auto crashOnTheSmallStack = [stack] {
+        // Nothing but our handler on the stack: the crash then ends the child at once,
+        // without a sanitizer's report running after ours.
+        signal(SIGSEGV, SIG_DFL);
+        Sys_InstallCrashHandlers();
+        std::thread([stack] {
+            stack_t alternate{};
+            alternate.ss_sp = stack;
+            alternate.ss_size = STACK;
+            if (sigaltstack(&alternate, nullptr) == 0) {
+                CrashByWritingNearNull();
+            }
+        }).join();
+    };
+    const crashRun_t run = RunCrashingChild(folder, crashOnTheSmallStack, false);
+    size_t untouched = 0;
+    while (untouched < STACK && stack[untouched] == 0xA5) {
+        untouched++;
+    }
+    munmap(memory, PAGE + STACK);
+
+    ASSERT_EQ(run.logs.size(), 1u) << "status " << run.status;
+    EXPECT_EQ(run.dumps.size(), 1u);
+    EXPECT_TRUE(Contains(run.log, "CrashByWritingNearNull"))
+        << (STACK - untouched) << " bytes of stack used\n"
+        << run.log;
+    EXPECT_TRUE(Contains(run.dump, "\r\n[Stack]\r\nRSP=0x"));
+    EXPECT_GT(untouched, 0u) << "the report reached the end of a " << STACK << "-byte stack";
 }
 
 TEST(Crash, ExceptionCodeNames) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "TestHost.h"
 #include "platform/console/ConsoleWindow.h"
 #include "platform/input/Input.h"
+#include "platform/system/ErrorBox.h"
 #include "platform/system/Main.h"
 #include "platform/system/Output.h"
 #include "platform/system/PacketServer.h"
@@ -382,6 +384,7 @@ protected:
 
     TestHost host;
     std::string folder;
+    int heldByOther = -1;
     bool hadRuntimeDir = false;
     std::string savedRuntimeDir;
 };
@@ -418,25 +421,107 @@ TEST_F(InstanceGuardTest, MultipleInstancesCreateNoGuard) {
 TEST_F(InstanceGuardTest, ALinkInPlaceOfTheGuardIsNotFollowed) {
     const std::string target = folder + "/elsewhere";
     ASSERT_EQ(symlink(target.c_str(), Sys_InstanceLockPath().c_str()), 0);
-    EXPECT_FALSE(Sys_AlreadyRunning());
+    host.common.errorReturns = true;
+    EXPECT_FALSE(Sys_AlreadyRunning()) << "a guard we cannot take says nothing of another client";
+    ASSERT_EQ(host.common.errors.size(), 1u);
+    EXPECT_EQ(host.common.errors[0],
+              "Couldn't take the single-instance lock: " + folder + "/Kelvanor.lock is a symbolic link");
     EXPECT_FALSE(std::filesystem::exists(target)) << "nothing was created through the link";
 }
 
-TEST(InstanceGuardPathTest, FallsBackToAPerUserFileInTmp) {
-    const char* saved = getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
-                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
-    setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-    EXPECT_STREQ(Sys_InstanceLockPath().c_str(),
-                 ("/tmp/Kelvanor-" + std::to_string(getuid()) + ".lock").c_str());
+TEST_F(InstanceGuardTest, AGuardThatCannotBeTakenIsToldFromAnotherClient) {
+    const std::string lock = folder + "/Kelvanor.lock";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        sysInstanceGuard_t expected;
+        const char* reason;
+    } cases[] = {
+        {"free", [] {}, INSTANCE_GUARD_TAKEN, ""},
+        {"held by another client",
+         [&] {
+             const int other = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+             heldByOther = other;
+         },
+         INSTANCE_ALREADY_RUNNING, ""},
+        {"a folder in its place", [&] { std::filesystem::create_directory(lock); }, INSTANCE_CANNOT_LOCK,
+         "cannot open "},
+        {"a link in its place", [&] { ASSERT_EQ(symlink("/dev/null", lock.c_str()), 0); },
+         INSTANCE_CANNOT_LOCK, " is a symbolic link"},
+        {"its folder is a file",
+         [&] {
+             std::filesystem::remove_all(folder);
+             WriteTextFile(folder, "");
+         },
+         INSTANCE_CANNOT_LOCK, "cannot create "},
+    };
+    for (const auto& c : cases) {
+        Sys_ReleaseInstanceLock();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        heldByOther = -1;
+        c.arrange();
+        nuStr reason;
+        EXPECT_EQ(Sys_TakeInstanceGuard(reason), c.expected) << c.name;
+        EXPECT_NE(std::string(reason.c_str()).find(c.reason), std::string::npos) << c.name << ": " << reason;
+        EXPECT_EQ(reason.IsEmpty(), c.expected != INSTANCE_CANNOT_LOCK) << c.name;
+        if (heldByOther >= 0) {
+            close(heldByOther);
+        }
+    }
+}
+
+TEST_F(InstanceGuardTest, AGuardOfAnotherUserIsNotTaken) {
+    // Only the superuser can make a file that belongs to someone else.
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs to run as root to give the lock file away";
+    }
+    const std::string lock = folder + "/Kelvanor.lock";
+    const int planted = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(fchown(planted, 54321, 54321), 0);
+    close(planted);
+    nuStr reason;
+    EXPECT_EQ(Sys_TakeInstanceGuard(reason), INSTANCE_CANNOT_LOCK);
+    EXPECT_EQ(std::string(reason.c_str()), lock + " is not a file of this user");
+}
+
+TEST(InstanceGuardPathTest, WithoutARuntimeFolderTheGuardIsInThePerUserDataFolder) {
+    const char* savedRuntime = getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntimeValue = savedRuntime != nullptr ? savedRuntime : "";
+    const char* savedData = getenv("XDG_DATA_HOME");
+    const std::string savedDataValue = savedData != nullptr ? savedData : "";
+    TempFolder data;
+
+    setenv("XDG_DATA_HOME", (data / "share").c_str(), 1);
+    for (const char* runtime : {static_cast<const char*>(nullptr), "relative/dir"}) {
+        if (runtime == nullptr) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        }
+        EXPECT_EQ(std::string(Sys_InstanceLockPath().c_str()), data / "share/Kelvanor/Kelvanor.lock");
+    }
+    // The data folder need not exist yet: the guard makes it, for this user alone.
+    nuStr reason;
+    EXPECT_EQ(Sys_TakeInstanceGuard(reason), INSTANCE_GUARD_TAKEN) << reason;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "share/Kelvanor/Kelvanor.lock"));
+    EXPECT_EQ(std::filesystem::status(data / "share/Kelvanor").permissions(),
+              std::filesystem::perms::owner_all);
+    Sys_ReleaseInstanceLock();
+
     setenv("XDG_RUNTIME_DIR", "/run/user/1000/", 1);
     EXPECT_STREQ(Sys_InstanceLockPath().c_str(), "/run/user/1000/Kelvanor.lock") << "one separator";
-    if (saved != nullptr) {
-        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    if (savedRuntime != nullptr) {
+        setenv("XDG_RUNTIME_DIR", savedRuntimeValue.c_str(), 1);
     } else {
         unsetenv("XDG_RUNTIME_DIR");
+    }
+    if (savedData != nullptr) {
+        setenv("XDG_DATA_HOME", savedDataValue.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
     }
 }
 
@@ -501,9 +586,84 @@ TEST(ExitDeathTest, QuitEndsTheProcessWithZero) {
 
 TEST(ExitDeathTest, ErrorExitWritesAtMost2048BytesAndEndsWithOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("KELVANOR_NO_ERROR_BOX", "1", 1); // standard error is a pipe here: no box
     const std::string message(5000, 'x');
     EXPECT_EXIT(Sys_ErrorExit("%s", message.c_str()), ::testing::ExitedWithCode(1), "^x{2048}$");
     EXPECT_EXIT(Sys_ErrorExit("bad %s: %d", "thing", 3), ::testing::ExitedWithCode(1), "^bad thing: 3$");
     const char* missing = nullptr;
     EXPECT_EXIT(Sys_ErrorExit(missing), ::testing::ExitedWithCode(1), "^Unknown error$");
+}
+
+namespace {
+
+void SetOrUnset(const char* name, const char* value) {
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+// Points standard error at a terminal of its own, as when the client is run from a shell.
+void StandardErrorToATerminal() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        return;
+    }
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (terminal >= 0) {
+        dup2(terminal, STDERR_FILENO);
+    }
+}
+
+} // namespace
+
+TEST(ExitDeathTest, AFatalErrorIsShownInABoxWhenNoTerminalReadsIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The box stands in with one that ends the process with 42: the exit code tells
+    // whether it was shown.
+    const struct {
+        const char* name;
+        const char* display;
+        const char* waylandDisplay;
+        const char* noBox;
+        bool terminal;
+        int exitCode;
+    } cases[] = {
+        {"X display", ":5", nullptr, nullptr, false, 42},
+        {"Wayland display", nullptr, "wayland-0", nullptr, false, 42},
+        {"no display", nullptr, nullptr, nullptr, false, 1},
+        {"empty display", "", "", nullptr, false, 1},
+        {"run from a terminal", ":5", nullptr, nullptr, true, 1},
+        {"turned off for automated runs", ":5", "wayland-0", "1", false, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                SetOrUnset("DISPLAY", c.display);
+                SetOrUnset("WAYLAND_DISPLAY", c.waylandDisplay);
+                SetOrUnset("KELVANOR_NO_ERROR_BOX", c.noBox);
+                if (c.terminal) {
+                    StandardErrorToATerminal();
+                }
+                Sys_SetErrorBoxFunc([](const char*, const char*) -> bool { _exit(42); });
+                Sys_ErrorExit("bad %s", "thing");
+            },
+            ::testing::ExitedWithCode(c.exitCode), "")
+            << c.name;
+    }
+
+    // The box shows the whole message under the product's title; standard error still
+    // gets it first.
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":5", 1);
+            unsetenv("KELVANOR_NO_ERROR_BOX");
+            Sys_SetErrorBoxFunc([](const char* title, const char* text) {
+                std::fprintf(stderr, "\n[%s] %s", title, text);
+                return true;
+            });
+            Sys_ErrorExit("%s", std::string(3000, 'x').c_str());
+        },
+        ::testing::ExitedWithCode(1), "^x{2048}\n\\[Kelvanor Error\\] x{3000}$");
 }
