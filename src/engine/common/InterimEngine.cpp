@@ -27,6 +27,7 @@
 #include "engine/CmdSystem.h"
 #include "engine/Common.h"
 #include "engine/common/BringUp.h"
+#include "engine/cvar/CVarSystemLocal.h"
 #include "engine/common/FrameLoop.h"
 #include "engine/common/GameModule.h"
 #include "engine/common/GameModuleReload.h"
@@ -48,62 +49,13 @@ std::string Lower(const char* text) {
     return lower;
 }
 
-class InterimCVarSystem final : public nuCVarSystem {
-public:
-    bool IsInitialized() const override { return initialized; }
-
-    nuCVar* Find(const char* name) override {
-        const std::string key = Lower(name);
-        for (nuCVar* var = nuCVar::staticVars; var != nullptr; var = var->GetNextStatic()) {
-            if (Lower(var->GetName()) == key) {
-                return var;
-            }
-        }
-        return nullptr;
-    }
-    const char* GetCVarString(const char* name) const override {
-        nuCVar* var = const_cast<InterimCVarSystem*>(this)->Find(name);
-        return var != nullptr ? var->GetString() : "";
-    }
-    bool GetCVarBool(const char* name) const override { return GetCVarInteger(name) != 0; }
-    int32_t GetCVarInteger(const char* name) const override { return std::atoi(GetCVarString(name)); }
-    void SetCVarBool(const char* name, bool value, int32_t flags) override {
-        Set(name, value ? "1" : "0", flags);
-    }
-    void SetCVarFloat(const char* name, float value, int32_t flags) override {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-        Set(name, text, flags);
-    }
-    void SetModifiedFlags(int32_t flags) override { modifiedFlags |= flags; }
-    bool TextHoldsPrivateValue(const char*) const override { return false; }
-
-    // Sets a variable, creating it by name when no code defines it.
-    void Set(const char* name, const char* value, int32_t flags) {
-        nuCVar* var = Find(name);
-        if (var == nullptr) {
-            names.emplace_back(name);
-            // Linked into the static list for the rest of the run, like every variable.
-            var = new nuCVar(names.back().c_str(), "", flags & ~CVAR_STATIC, "");
-        }
-        var->SetString(value);
-        if ((var->GetFlags() & CVAR_ARCHIVE) != 0) {
-            modifiedFlags |= CVAR_ARCHIVE;
-        }
-    }
-
-    bool initialized = false;
-    int32_t modifiedFlags = 0;
-
-private:
-    std::deque<std::string> names;
-};
-
-InterimCVarSystem interimCVars;
+// The console variables are the real system's; the stand-in only starts it.
+nuCVarSystemLocal& interimCVars = cvarSystemLocal;
 
 class InterimCmdSystem final : public nuCmdSystem {
 public:
-    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description) override {
+    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                    argCompletion_t = nullptr) override {
         const std::string key = Lower(name);
         if (commands.count(key) != 0) {
             nuLib::Printf("%s already defined\n", name);
@@ -169,13 +121,7 @@ public:
             command->second.function(args);
             return;
         }
-        if (nuCVar* var = interimCVars.Find(args.Argv(0))) {
-            if (args.Argc() == 1) {
-                nuLib::Printf("\"%s\" is:\"%s\" default:\"%s\"\n", var->GetName(), var->GetString(),
-                              var->GetResetString());
-            } else {
-                interimCVars.Set(var->GetName(), args.Args(1), 0);
-            }
+        if (interimCVars.Command(args)) {
             return;
         }
         nuLib::Printf("Unknown command '%s'\n", args.Argv(0));
@@ -284,14 +230,6 @@ public:
 };
 
 InterimCommon interimCommon;
-
-void Set_f(const nuCmdArgs& args) {
-    if (args.Argc() < 3) {
-        nuLib::Printf("usage: set <variable> <value>\n");
-        return;
-    }
-    interimCVars.Set(args.Argv(1), args.Args(2), nuStr::Icmp(args.Argv(0), "seta") == 0 ? CVAR_ARCHIVE : 0);
-}
 
 void Wait_f(const nuCmdArgs& args) {
     interimCmds.waitFrames = args.Argc() == 2 ? std::max(std::atoi(args.Argv(1)), 0) : 1;
@@ -421,7 +359,8 @@ void InterimCommon::Init(int argc, const char* const* argv, const char* commandL
         at = next == std::string::npos ? next : next + 1;
     }
 
-    interimCVars.initialized = true;
+    interimCVars.Init();
+    nuCVar::RegisterPending();
     // Kept by the bring-up for every later reload: the lambda holds its own copy.
     auto applySets = [startup] {
         for (const nuStr& command : startup) {
@@ -431,8 +370,6 @@ void InterimCommon::Init(int argc, const char* const* argv, const char* commandL
             }
         }
     };
-    interimCmds.AddCommand("set", Set_f, CMD_FL_SYSTEM, "sets a cvar");
-    interimCmds.AddCommand("seta", Set_f, CMD_FL_SYSTEM, "sets a cvar and flags it archive");
     interimCmds.AddCommand("wait", Wait_f, CMD_FL_SYSTEM,
                            "delays remaining buffered commands one or more frames");
     interimCmds.AddCommand("waitMsec", WaitMsec_f, CMD_FL_SYSTEM,
@@ -510,5 +447,6 @@ void Com_InstallInterimEngine() {
     nuLib::hostSys = &sysLocal;
     nuLib::hostCommon = &interimCommon;
     nuLib::hostCVarSystem = &interimCVars;
+    cvarSystem = &interimCVars;
     cmdSystem = &interimCmds;
 }
