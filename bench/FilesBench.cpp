@@ -217,6 +217,23 @@ void BM_PlainFread(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFread)->Unit(benchmark::kMillisecond);
 
+// ReadFile hands out a new buffer each time; its first touch costs page faults that a
+// reused buffer does not pay, so fread gets the same fresh buffer here.
+void BM_PlainFreadFreshBuffer(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        char* buffer = static_cast<char*>(std::malloc(FILE_SIZE + 1));
+        FILE* stream = std::fopen(f.loosePath.c_str(), "rb");
+        const size_t got = std::fread(buffer, 1, FILE_SIZE, stream);
+        std::fclose(stream);
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(buffer);
+        std::free(buffer);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FILE_SIZE));
+}
+BENCHMARK(BM_PlainFreadFreshBuffer)->Unit(benchmark::kMillisecond);
+
 void ReadThroughFileSystem(benchmark::State& state, const char* path) {
     Fixture& f = Shared();
     for (auto _ : state) {
@@ -231,6 +248,36 @@ void ReadThroughFileSystem(benchmark::State& state, const char* path) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FILE_SIZE));
     state.counters["deflated/size"] = f.compressionRatio;
 }
+
+// Opened through the search path and read into a reused buffer: the file system's own cost.
+void ReadIntoReusedBuffer(benchmark::State& state, const char* path) {
+    Fixture& f = Shared();
+    std::vector<char> buffer(FILE_SIZE + 1);
+    for (auto _ : state) {
+        nuFile* file = f.fileSystem.OpenFileReadSearch3(path, 0, nullptr);
+        if (file == nullptr ||
+            file->Read(buffer.data(), static_cast<int32_t>(FILE_SIZE)) != static_cast<int32_t>(FILE_SIZE)) {
+            state.SkipWithError("short read");
+        }
+        f.fileSystem.CloseFile(file);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FILE_SIZE));
+}
+
+void BM_FolderRead(benchmark::State& state) {
+    ReadIntoReusedBuffer(state, "big.bin");
+}
+BENCHMARK(BM_FolderRead)->Unit(benchmark::kMillisecond);
+
+void BM_PackStoredRead(benchmark::State& state) {
+    ReadIntoReusedBuffer(state, "stored.bin");
+}
+BENCHMARK(BM_PackStoredRead)->Unit(benchmark::kMillisecond);
+
+void BM_PackDeflatedRead(benchmark::State& state) {
+    ReadIntoReusedBuffer(state, "deflated.bin");
+}
+BENCHMARK(BM_PackDeflatedRead)->Unit(benchmark::kMillisecond);
 
 void BM_FolderReadFile(benchmark::State& state) {
     ReadThroughFileSystem(state, "big.bin");
