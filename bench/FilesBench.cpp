@@ -22,7 +22,7 @@ namespace {
 constexpr size_t FILE_SIZE = 64u << 20;
 
 // Reads one member stored at an offset of a file on disk, stored or raw-deflated.
-class DiskMemberReader : public nuPackMemberReader {
+class DiskMemberReader : public nuPackMemberSource {
 public:
     DiskMemberReader(const std::string& path, long offset, long compressedSize, bool deflated)
         : offset(offset), compressedSize(compressedSize), deflated(deflated) {

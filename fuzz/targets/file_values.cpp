@@ -18,7 +18,7 @@
 namespace {
 
 // A member whose "inflated" bytes are the input's.
-class ViewReader : public nuPackMemberReader {
+class ViewReader : public nuPackMemberSource {
 public:
     ViewReader(const char* bytes, int32_t size) : bytes(bytes), size(size) {}
     int32_t ReadCurrent(void* buffer, int32_t length) override {

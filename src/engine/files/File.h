@@ -148,11 +148,11 @@ private:
 };
 
 // What a pack-member file reads through: the inflating reader of one member of an opened
-// pack, with its own handle on the pack. The pack code implements it; destroying it closes
-// the member and then the handle.
-class nuPackMemberReader {
+// pack, with its own handle on the pack. The pack code supplies it (over its own member
+// reader); destroying it closes the member and then the handle.
+class nuPackMemberSource {
 public:
-    virtual ~nuPackMemberReader() = default;
+    virtual ~nuPackMemberSource() = default;
     // Inflates `length` bytes of the current member, fewer only at its end: the count, 0 at
     // its end, or a negative code on failure.
     virtual int32_t ReadCurrent(void* buffer, int32_t length) = 0;
@@ -168,7 +168,7 @@ public:
 class nuFile_InZip : public nuFile {
 public:
     // The reader is owned by the file.
-    nuFile_InZip(const char* relativeName, const char* fullPath, std::unique_ptr<nuPackMemberReader> reader,
+    nuFile_InZip(const char* relativeName, const char* fullPath, std::unique_ptr<nuPackMemberSource> reader,
                  int32_t centralPosition, int32_t size, int32_t packChecksum, int32_t crc);
 
     const char* GetName() override { return name.c_str(); }
@@ -203,7 +203,7 @@ private:
 
     nuStr name;
     nuStr fullPath;
-    std::unique_ptr<nuPackMemberReader> reader;
+    std::unique_ptr<nuPackMemberSource> reader;
     int32_t centralPosition;
     int32_t fileSize;
     int32_t packChecksum;

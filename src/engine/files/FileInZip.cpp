@@ -8,7 +8,7 @@
 #include "engine/files/File.h"
 
 nuFile_InZip::nuFile_InZip(const char* relativeName, const char* fullPath,
-                           std::unique_ptr<nuPackMemberReader> reader, int32_t centralPosition, int32_t size,
+                           std::unique_ptr<nuPackMemberSource> reader, int32_t centralPosition, int32_t size,
                            int32_t packChecksum, int32_t crc)
     : name(relativeName != nullptr ? relativeName : "invalid"), fullPath(fullPath != nullptr ? fullPath : ""),
       reader(std::move(reader)), centralPosition(centralPosition), fileSize(size), packChecksum(packChecksum),

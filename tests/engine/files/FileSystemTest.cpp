@@ -110,7 +110,7 @@ protected:
     }
 
     TestHost host;
-    TempFolder folder;
+    ScratchFolder folder;
     std::string install;
     std::string user;
     nuFileSystemLocal fileSystem;

@@ -431,7 +431,7 @@ protected:
     }
 
     TestHost host;
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 TEST_F(PermanentFileTest, LargeFilesRoundTripAndEveryByteReadIsCounted) {

@@ -12,20 +12,20 @@
 
 #include "engine/files/File.h"
 
-class TempFolder {
+class ScratchFolder {
 public:
-    TempFolder() {
+    ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelvanor-files-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             path = pattern;
         }
     }
-    ~TempFolder() {
+    ~ScratchFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 
@@ -59,7 +59,7 @@ inline std::string PatternBytes(size_t count) {
 
 // A pack member held in memory: "inflates" in pieces no larger than `piece`, counts what
 // it handed out, and can be told to fail.
-class MemoryMemberReader : public nuPackMemberReader {
+class MemoryMemberReader : public nuPackMemberSource {
 public:
     explicit MemoryMemberReader(std::string bytes, int32_t piece = 1 << 30)
         : bytes(std::move(bytes)), piece(piece) {}
