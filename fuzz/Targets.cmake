@@ -26,3 +26,4 @@ kelvanor_fuzz_target(str_path)
 kelvanor_fuzz_target(module_symbols RUNS 5000)
 kelvanor_fuzz_target(pack RUNS 6000 SOURCES ${PROJECT_SOURCE_DIR}/tests/engine/files/PackFixture.cpp
     LIBS files PkgConfig::MINIZIP ZLIB::ZLIB)
+kelvanor_fuzz_target(file_values LIBS files)

@@ -66,6 +66,12 @@ public:
     virtual void SetCursorActive(bool active) = 0;
     // Writes the archived console variables and the key bindings to the named file.
     virtual void WriteConfiguration(const char* fileName) = 0;
+    // On the main thread (or when none is recorded) lets the registered service object run
+    // one update; elsewhere nothing. Long file seeks call it to keep the screen alive.
+    virtual void MainThreadHook() = 0;
+    // Applies the "+set" entries of the start-up command line for one variable (every
+    // variable with null); with `consume` each applied entry leaves the start-up list.
+    virtual void ApplyStartupCVars(const char* name, bool consume) = 0;
 };
 
 // Whether the end-of-load continue gate waits for the player; the engine installs its

@@ -91,6 +91,22 @@ void RecordingCommon::DWarning(const char* fmt, ...) {
     }
 }
 
+void RecordingCommon::ApplyStartupCVars(const char* name, bool consume) {
+    appliedStartupCVars.push_back(std::string(name != nullptr ? name : "") + (consume ? "!" : ""));
+    for (auto it = startupCVars.begin(); it != startupCVars.end();) {
+        if (name != nullptr && it->first != name) {
+            ++it;
+            continue;
+        }
+        if (nuLib::hostCVarSystem != nullptr) {
+            if (nuCVar* variable = nuLib::hostCVarSystem->Find(it->first.c_str())) {
+                variable->SetString(it->second.c_str());
+            }
+        }
+        it = consume ? startupCVars.erase(it) : std::next(it);
+    }
+}
+
 void RecordingCommon::Error(const char* fmt, ...) {
     FORMAT_ARGS(fmt, text);
     errors.push_back(text);
@@ -278,8 +294,8 @@ namespace {
 
 class FakeFile : public nuFile {
 public:
-    FakeFile(FakeFileSystem::Entry& entry, std::string fullPath, bool writable)
-        : entry(entry), fullPath(std::move(fullPath)), writable(writable) {}
+    FakeFile(FakeFileSystem::Entry& entry, std::string fullPath, bool writable, size_t position = 0)
+        : entry(entry), fullPath(std::move(fullPath)), writable(writable), position(position) {}
 
     int32_t Read(void* buffer, int32_t length) override {
         if (writable || length <= 0) {
@@ -364,7 +380,7 @@ public:
         return 0;
     }
 
-    uint32_t Timestamp() override { return entry.timestamp; }
+    int64_t Timestamp() override { return entry.timestamp; }
     const char* GetFullPath() override { return fullPath.c_str(); }
     bool FlushDurable() override { return !writable || !entry.flushFails; }
 
@@ -372,7 +388,7 @@ private:
     FakeFileSystem::Entry& entry;
     std::string fullPath;
     bool writable;
-    size_t position = 0;
+    size_t position;
 };
 
 // What a real file system refuses to create under a base path: nothing absolute and
@@ -386,9 +402,16 @@ bool IsUnsafeRelativePath(const std::string& path) {
 
 } // namespace
 
-nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath, bool write) {
-    opened.push_back((write ? "w:" : "r:") + key);
+nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath, bool write, bool append) {
+    opened.push_back((append ? "a:" : write ? "w:" : "r:") + key);
     Entry* entry;
+    if (append) {
+        entry = &files[key];
+        entry->reportedLength.reset();
+        entry->timestamp = clock++;
+        openFiles++;
+        return new FakeFile(*entry, fullPath, true, entry->data.size());
+    }
     if (write) {
         entry = &files[key];
         entry->data.clear();
@@ -405,7 +428,7 @@ nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath
     return new FakeFile(*entry, fullPath, write);
 }
 
-int32_t FakeFileSystem::ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) {
+int32_t FakeFileSystem::ReadFile(const char* relativePath, void** buffer, int64_t* timestamp) {
     if (buffer != nullptr) {
         *buffer = nullptr;
     }
@@ -462,6 +485,80 @@ nuFile* FakeFileSystem::OpenFileWrite(const char* relativePath, const char*) {
         return nullptr;
     }
     return Open(relativePath, searchRoot + relativePath, true);
+}
+
+nuFile* FakeFileSystem::OpenFileAppend(const char* relativePath, bool, const char*) {
+    if (relativePath == nullptr || IsUnsafeRelativePath(relativePath)) {
+        return nullptr;
+    }
+    return Open(relativePath, searchRoot + relativePath, true, true);
+}
+
+nuFile* FakeFileSystem::OpenFileByMode(const char* relativePath, int mode) {
+    switch (mode) {
+    case 0:
+        return OpenFileReadSearch3(relativePath, 1, nullptr);
+    case 1:
+        return OpenFileWrite(relativePath, "fs_savepath");
+    case 2:
+        return OpenFileAppend(relativePath, true, "fs_basepath");
+    default:
+        nuLib::FatalError("nuFileSystemLocal::OpenFileByMode: bad mode");
+        return nullptr;
+    }
+}
+
+nuFile* FakeFileSystem::OpenExplicitFileAppend(const char* osPath, bool) {
+    if (osPath == nullptr || *osPath == '\0') {
+        return nullptr;
+    }
+    return Open(osPath, osPath, true, true);
+}
+
+int32_t FakeFileSystem::WriteFile(const char* relativePath, const void* buffer, int32_t size,
+                                  const char* root) {
+    nuFile* file = OpenFileWrite(relativePath, root);
+    if (file == nullptr) {
+        return -1;
+    }
+    const int32_t written = file->Write(buffer, size);
+    CloseFile(file);
+    return written;
+}
+
+void FakeFileSystem::CopyFile(const char* fromOSPath, const char* toOSPath) {
+    auto it = files.find(fromOSPath != nullptr ? fromOSPath : "");
+    if (it != files.end() && toOSPath != nullptr) {
+        files[toOSPath] = it->second;
+    }
+}
+
+bool FakeFileSystem::FilenameCompare(const char* a, const char* b) const {
+    auto fold = [](char c) {
+        if (c >= 'a' && c <= 'z') {
+            return static_cast<char>(c - 'a' + 'A');
+        }
+        return c == '\\' || c == ':' ? '/' : c;
+    };
+    for (;; a++, b++) {
+        if (fold(*a) != fold(*b)) {
+            return true;
+        }
+        if (*a == '\0') {
+            return false;
+        }
+    }
+}
+
+const char* FakeFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {
+    builtPath = searchRoot + (relativePath != nullptr ? relativePath : "");
+    return builtPath.c_str();
+}
+
+const char* FakeFileSystem::BuildOSPath(const char* base, const char* game, const char* relative) {
+    builtPath = std::string(base != nullptr ? base : "") + "/" + (game != nullptr ? game : "") + "/" +
+                (relative != nullptr ? relative : "");
+    return builtPath.c_str();
 }
 
 nuFile* FakeFileSystem::OpenExplicitFileWrite(const char* osPath) {

@@ -58,6 +58,10 @@ public:
     void WriteConfiguration(const char* fileName) override {
         writtenConfigurations.emplace_back(fileName != nullptr ? fileName : "");
     }
+    void MainThreadHook() override { mainThreadHooks++; }
+    // Records the call; a name found in startupCVars is set through the host's console
+    // variables (and removed with `consume`).
+    void ApplyStartupCVars(const char* name, bool consume) override;
 
     void Clear();
 
@@ -100,6 +104,12 @@ public:
     std::vector<bool> cursorActiveCalls;
     // The file names of the WriteConfiguration calls, in order.
     std::vector<std::string> writtenConfigurations;
+    // The calls of MainThreadHook.
+    int mainThreadHooks = 0;
+    // The "+set" entries of the start-up command line: name and value.
+    std::map<std::string, std::string> startupCVars;
+    // The names ApplyStartupCVars was called with ("" for null), with "!" when consumed.
+    std::vector<std::string> appliedStartupCVars;
 };
 
 // Records the debugger output; the clock reads values the test sets, and moves on by
@@ -240,19 +250,73 @@ public:
         bool flushFails = false;
     };
 
-    int32_t ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) override;
+    // The search path is the map itself: there is nothing to start or stop.
+    void Init() override {}
+    void Restart() override {}
+    void Shutdown(bool) override {}
+    bool IsInitialized() const override { return true; }
+    bool PerformingCopyFiles() const override { return false; }
+    // searchRoot + the path.
+    const char* RelativePathToOSPath(const char* relativePath, const char* rootVariableName) override;
+    // base/game/relative path.
+    const char* BuildOSPath(const char* base, const char* game, const char* relativePath) override;
+    void CreateOSPath(const char*) override {}
+    bool FileIsInPAK(const char*) override { return false; }
+    int GetOSMask() override { return -1; }
+    int32_t ReadFile(const char* relativePath, void** buffer, int64_t* timestamp) override;
+    int32_t ReadFileContentStamp(const char* relativePath, void** buffer, int64_t* stamp) override {
+        return ReadFile(relativePath, buffer, stamp);
+    }
     void FreeFile(void* buffer) override;
-    nuFile* OpenFileReadSearch3(const char* relativePath, int allowCopy, const char* gameDir) override;
-    nuFile* OpenExplicitFileRead(const char* osPath) override;
-    nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
-    nuFile* OpenExplicitFileWrite(const char* osPath) override;
-    void CloseFile(nuFile* file) override;
+    int32_t WriteFile(const char* relativePath, const void* buffer, int32_t size,
+                      const char* rootVariableName) override;
     // Moves the staged file's entry onto the final name (relative paths checked as
     // OpenFileWrite checks them); refused while promoteFails is set.
     bool PromoteFile(const char* stagedPath, const char* finalPath, const char* rootVariableName) override;
     bool PromoteExplicitFile(const char* stagedOSPath, const char* finalOSPath) override;
     bool RemoveFileChecked(const char* relativePath, const char* rootVariableName) override;
+    void RemoveFile(const char* relativePath, const char* rootVariableName) override {
+        RemoveFileChecked(relativePath, rootVariableName);
+    }
     int RemoveOSFile(const char* osPath) override;
+    void SetAssetLogging(int) override {}
+    // The fake holds no memory or unopened files: tests make those themselves.
+    nuFile* OpenMemoryFile() override { return nullptr; }
+    nuFile* OpenPermanentFile() override { return nullptr; }
+    nuFile* OpenFileReadSearch3(const char* relativePath, int allowCopy, const char* gameDir) override;
+    nuFile* OpenFileReadSearch2(const char* relativePath, int allowCopy, const char* gameDir) override {
+        return OpenFileReadSearch3(relativePath, allowCopy, gameDir);
+    }
+    nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
+    // Keeps the content and writes after it.
+    nuFile* OpenFileAppend(const char* relativePath, bool sync, const char* basePath) override;
+    nuFile* OpenFileByMode(const char* relativePath, int mode) override;
+    nuFile* OpenExplicitFileRead(const char* osPath) override;
+    nuFile* OpenExplicitFileWrite(const char* osPath) override;
+    nuFile* OpenExplicitFileAppend(const char* osPath, bool sync) override;
+    void CloseFile(nuFile* file) override;
+    void ResetReadCount() override { readCount = 0; }
+    int32_t GetReadCount() override { return readCount; }
+    // Adds what the files report, as a real file system would (no saturation).
+    void AddToReadCount(int32_t bytes) override {
+        if (bytes > 0) {
+            readCount += bytes;
+        }
+    }
+    void ClearDirCache() override {}
+    bool GetGameDirState() override { return false; }
+    bool RunningExpansionDir() override { return false; }
+    // Copies the entry.
+    void CopyFile(const char* fromOSPath, const char* toOSPath) override;
+    nuFile* MakeTemporaryFile() override { return nullptr; }
+    bool FilenameCompare(const char* a, const char* b) const override;
+    bool IsProductionMode() const override { return false; }
+    const char* GetGameFolder() const override { return "basevy"; }
+    bool TakeRestartRequest() override { return false; }
+    // 2 for a file of the map, 0 otherwise.
+    int ClassifyFileSource(const char* relativePath) override {
+        return relativePath != nullptr && HasFile(relativePath) ? 2 : 0;
+    }
     // Goes by the content folders "base" and "basevy" and by the values of fs_game and
     // fs_game_base in the host's console variables.
     const char* OSPathToRelativePath(const char* osPath) override;
@@ -276,12 +340,15 @@ public:
     int readBuffers = 0;
     // When set, every promotion fails, as on a file system that cannot rename.
     bool promoteFails = false;
+    // What files reported through AddToReadCount since the last reset.
+    int32_t readCount = 0;
 
 private:
-    nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
+    nuFile* Open(const std::string& key, const std::string& fullPath, bool write, bool append = false);
     bool Move(const std::string& from, const std::string& to);
 
     std::string relativePath; // the last answer of OSPathToRelativePath
+    std::string builtPath;    // the last answer of BuildOSPath and RelativePathToOSPath
 };
 
 // Declarations by name. Every lookup is recorded; a name in `materials` finds its own

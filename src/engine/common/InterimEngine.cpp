@@ -219,6 +219,24 @@ public:
     bool IsCursorActive() const override { return cursorActive; }
     void SetCursorActive(bool active) override { cursorActive = active; }
     void WriteConfiguration(const char*) override {}
+    void MainThreadHook() override {}
+    // The "+set" family of the start-up commands for one variable (all with null).
+    void ApplyStartupCVars(const char* name, bool consume) override {
+        for (nuStr& command : startupCommands) {
+            const nuCmdArgs args(command.c_str(), false);
+            if (args.Argc() < 2 || nuStr::Icmpn(args.Argv(0), "set", 3) != 0 ||
+                (name != nullptr && nuStr::Icmp(args.Argv(1), name) != 0)) {
+                continue;
+            }
+            ExecuteStartupLine(command.c_str());
+            if (consume) {
+                command = "";
+            }
+        }
+    }
+    static void ExecuteStartupLine(const char* line);
+
+    std::vector<nuStr> startupCommands;
 
     void Quit();
 
@@ -230,6 +248,10 @@ public:
 };
 
 InterimCommon interimCommon;
+
+void InterimCommon::ExecuteStartupLine(const char* line) {
+    interimCmds.ExecuteLine(line);
+}
 
 void Wait_f(const nuCmdArgs& args) {
     interimCmds.waitFrames = args.Argc() == 2 ? std::max(std::atoi(args.Argv(1)), 0) : 1;
@@ -359,6 +381,7 @@ void InterimCommon::Init(int argc, const char* const* argv, const char* commandL
         at = next == std::string::npos ? next : next + 1;
     }
 
+    startupCommands = startup;
     interimCVars.Init();
     nuCVar::RegisterPending();
     // Kept by the bring-up for every later reload: the lambda holds its own copy.
