@@ -293,9 +293,27 @@ void ScalarMultBase(Point& p, const byte scalar[32]) {
     ScalarMult(p, q, scalar);
 }
 
-// Decodes a public key into -A, the form the verification equation wants. y is taken
-// modulo p; false when y has no x on the curve.
+// The encoded y (bit 255 aside) below p. RFC 8032 makes decoding fail for y >= p: those
+// spellings would give one point a second name, and a second hash input.
+bool EncodingIsCanonical(const byte in[32]) {
+    // p = 2^255 - 19 is 0xed, thirty 0xff bytes and 0x7f, little-endian.
+    if ((in[31] & 0x7f) != 0x7f) {
+        return true;
+    }
+    for (int i = 30; i > 0; i--) {
+        if (in[i] != 0xff) {
+            return true;
+        }
+    }
+    return in[0] < 0xed;
+}
+
+// Decodes a public key into -A, the form the verification equation wants. False for a
+// non-canonical y, for a y with no x on the curve, and for x = 0 with the sign bit set.
 bool DecodeNegated(Point& r, const byte in[32]) {
+    if (!EncodingIsCanonical(in)) {
+        return false;
+    }
     Fe t, check, u, v, v2, v4, v6;
     FeCopy(r.z, feOne);
     FeUnpack(r.y, in);
@@ -326,11 +344,27 @@ bool DecodeNegated(Point& r, const byte in[32]) {
     if (FeNotEqual(check, u)) {
         return false;
     }
+    if (!FeNotEqual(r.x, feZero) && (in[31] >> 7) != 0) {
+        return false; // -0 is not a second name of 0
+    }
     if (FeParity(r.x) == (in[31] >> 7)) {
         FeSub(r.x, feZero, r.x);
     }
     FeMul(r.t, r.x, r.y);
     return true;
+}
+
+// A point whose order divides 8 (the neutral point and the seven others of the small
+// subgroup). Under such a key [k]A takes at most eight values whatever the message
+// hashes to, so one signature would verify for many messages: no honest key is one.
+bool HasSmallOrder(const Point& a) {
+    Point eight = a;
+    for (int i = 0; i < 3; i++) {
+        PointAdd(eight, eight);
+    }
+    // Only the neutral point and (0, -1) have x = 0, and [8]A cannot be (0, -1): that
+    // would give A order 16, which no point of the curve has.
+    return !FeNotEqual(eight.x, feZero);
 }
 
 //
@@ -454,8 +488,13 @@ bool Ed25519_Verify(const byte signature[64], const void* message, uint64_t leng
     if (!ScalarIsCanonical(s)) {
         return false;
     }
+    // R is never decoded, but a non-canonical R is turned away here rather than left to
+    // the comparison with the encoding of [S]B - [k]A.
+    if (!EncodingIsCanonical(r)) {
+        return false;
+    }
     Point negatedKey;
-    if (!DecodeNegated(negatedKey, publicKey)) {
+    if (!DecodeNegated(negatedKey, publicKey) || HasSmallOrder(negatedKey)) {
         return false;
     }
     // No message in memory can be this long, and length + 64 would wrap around.
