@@ -91,6 +91,19 @@ void CRC32_Engine(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The table code alone, as every processor without PCLMULQDQ runs it.
+void CRC32_Tables(benchmark::State& state) {
+    const std::vector<unsigned char> data = Filler(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        uint32_t crc;
+        CRC32_Init(crc);
+        CRC32_UpdatePortable(crc, data.data(), static_cast<int>(data.size()));
+        CRC32_Finish(crc);
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 void CRC32_Zlib(benchmark::State& state) {
     const std::vector<unsigned char> data = Filler(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
@@ -133,7 +146,8 @@ BENCHMARK(SHA256_Hardware)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(SHA256_DigestAutomatic)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(SHA256_OpenSSL)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(SHA256_OpenSSLContext)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK(CRC32_Engine)->Arg(64)->Arg(1024)->Arg(16384)->Arg(1 << 20);
+BENCHMARK(CRC32_Engine)->Arg(64)->Arg(128)->Arg(256)->Arg(1024)->Arg(16384)->Arg(1 << 20);
+BENCHMARK(CRC32_Tables)->Arg(64)->Arg(128)->Arg(256)->Arg(1024)->Arg(16384)->Arg(1 << 20);
 BENCHMARK(CRC32_Zlib)->Arg(64)->Arg(1024)->Arg(16384)->Arg(1 << 20);
 BENCHMARK(MD5_Engine)->Arg(16384);
 BENCHMARK(Ed25519_VerifyOneByte);
