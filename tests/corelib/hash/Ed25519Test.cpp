@@ -438,6 +438,46 @@ TEST(Ed25519SigningTest, TheSigningHereReproducesTheRfcSignatures) {
     }
 }
 
+TEST(Ed25519SigningTest, SignaturesWithKnownNoncesVerify) {
+    // Nonces whose points are known without multiplying here: 0 (the neutral point), 1 (the
+    // base point) and each RFC key's secret scalar (its public key). Every message gives
+    // another k and S, so the scalar multiplications see many different digits.
+    const std::vector<SecretKey> keys = Rfc8032SecretKeys();
+    struct Nonce {
+        Bytes scalar;
+        Bytes point;
+    };
+    std::vector<Nonce> nonces = {
+        {Bytes(32, 0), FromHex("0100000000000000000000000000000000000000000000000000000000000000")},
+        {FromHex("0100000000000000000000000000000000000000000000000000000000000000"),
+         FromHex("5866666666666666666666666666666666666666666666666666666666666666")},
+    };
+    for (const SecretKey& key : keys) {
+        nonces.push_back({key.Scalar(), key.publicKey});
+    }
+    for (size_t keyIndex = 0; keyIndex < keys.size(); keyIndex++) {
+        for (size_t nonceIndex = 0; nonceIndex < nonces.size(); nonceIndex++) {
+            for (int m = 0; m < 6; m++) {
+                SCOPED_TRACE(testing::Message()
+                             << "key " << keyIndex << " nonce " << nonceIndex << " message " << m);
+                const Bytes message =
+                    PseudoRandomBytes(static_cast<size_t>(m * 37), static_cast<uint32_t>(m + 1));
+                const SecretKey& key = keys[keyIndex];
+                Bytes signature = key.Sign(nonces[nonceIndex].scalar, nonces[nonceIndex].point, message);
+                EXPECT_TRUE(
+                    Ed25519_Verify(signature.data(), message.data(), message.size(), key.publicKey.data()));
+                // The same signature under another key, or with S off by one, fails.
+                const SecretKey& other = keys[(keyIndex + 1) % keys.size()];
+                EXPECT_FALSE(
+                    Ed25519_Verify(signature.data(), message.data(), message.size(), other.publicKey.data()));
+                signature[32] ^= 1;
+                EXPECT_FALSE(
+                    Ed25519_Verify(signature.data(), message.data(), message.size(), key.publicKey.data()));
+            }
+        }
+    }
+}
+
 TEST(Ed25519SigningTest, OnlyTheCanonicalSpellingOfRVerifies) {
     // With the nonce 0, R is the neutral point. Each spelling of it is hashed into k, so
     // each gets its own S that satisfies the equation; only y = 1 with x's sign bit clear
