@@ -124,10 +124,11 @@ TEST_P(CRC32PathTest, MatchesZlibForEveryLengthUpTo4096) {
 }
 
 TEST_P(CRC32PathTest, RunningValueCarriesAcrossLongPieces) {
-    // Pieces long enough to fold, so the running value enters the folding mid-message.
+    // Pieces on both sides of the length where folding takes over, so the running value
+    // passes between the two ways mid-message.
     const Bytes data = PseudoRandomBytes(5000, 13);
     const uint32_t whole = ZlibCrc32(data.data(), data.size());
-    for (int piece : {64, 65, 100, 127, 1024, 4999}) {
+    for (int piece : {64, 100, 127, 128, 129, 1000, 4999}) {
         SCOPED_TRACE(piece);
         uint32_t crc;
         CRC32_Init(crc);
