@@ -2,11 +2,11 @@
 //
 // Input: the 64-byte signature, the 32-byte public key (missing bytes read as zeros), then
 // the message. The only inputs that may verify are the signed test vectors of RFC 8032
-// (kept as seeds of the corpus) and keys of small order, for which [k]A takes at most
-// eight values whatever the message hashes to; anything else that verifies is a forgery.
+// (kept as seeds of the corpus); anything else that verifies is a forgery. That includes
+// keys of small order, under which one signature would verify many messages: they are
+// refused.
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -56,34 +56,6 @@ bool IsSignedVector(const byte* signature, const byte* key, const std::string& m
     return false;
 }
 
-// A key of small order makes R = -[k]A, with S = 0, the neutral point for every k that
-// the order divides: among 256 messages some k is a multiple of 8 (all but certainly).
-// A key of large order never gives the neutral point this way.
-bool HasSmallOrder(const byte* key) {
-    // Mutations keep returning to the same few keys; each answer costs 256 checks.
-    static std::map<std::string, bool> known;
-    const std::string name(reinterpret_cast<const char*>(key), 32);
-    const auto found = known.find(name);
-    if (found != known.end()) {
-        return found->second;
-    }
-    if (known.size() > 4096) {
-        known.clear();
-    }
-    bool small = false;
-    byte neutral[64] = {};
-    neutral[0] = 1;
-    for (int i = 0; i < 256; i++) {
-        const byte message[2] = {static_cast<byte>(i), 0x5a};
-        if (Ed25519_Verify(neutral, message, sizeof(message), key)) {
-            small = true;
-            break;
-        }
-    }
-    known[name] = small;
-    return small;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string messageText(reinterpret_cast<const char*>(message != nullptr ? message : data),
                                   static_cast<size_t>(messageLength));
-    FUZZ_CHECK(IsSignedVector(signature.get(), key.get(), messageText) || HasSmallOrder(key.get()),
+    FUZZ_CHECK(IsSignedVector(signature.get(), key.get(), messageText),
                "a signature verified that nobody made");
     return 0;
 }

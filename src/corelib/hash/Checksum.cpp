@@ -1,7 +1,11 @@
-// CRC-32 by slicing-by-16, the small table-driven CRCs, and MD4 and MD5. MD4 and MD5
-// share their buffering and padding: only the block transform differs.
+// CRC-32 by slicing-by-16 or, on processors with carry-less multiplication, by folding;
+// the small table-driven CRCs; and MD4 and MD5. MD4 and MD5 share their buffering and
+// padding: only the block transform differs.
 
 #include "corelib/hash/Checksum.h"
+
+#include <cpuid.h>
+#include <immintrin.h>
 
 #include <array>
 #include <bit>
@@ -272,13 +276,11 @@ uint32_t CRC32_Init(uint32_t& crc) {
     return crc;
 }
 
-void CRC32_Update(uint32_t& crc, const void* data, int length) {
-    if (length <= 0) {
-        return;
-    }
+namespace {
+
+// The table code over any number of bytes: sixteen at a time, then eight, then one.
+uint32_t Crc32Slicing(uint32_t c, const byte* p, int length) {
     const auto& t = Crc32Tables().t;
-    const byte* p = static_cast<const byte*>(data);
-    uint32_t c = crc;
     // Only the first four bytes of a group meet the running value; the other lookups are
     // indexed by the data bytes themselves, loaded one by one, which leaves the shifts
     // off the critical path and keeps the loop near zlib's speed.
@@ -300,7 +302,128 @@ void CRC32_Update(uint32_t& crc, const void* data, int length) {
     for (; length > 0; length--) {
         c = (c >> 8) ^ crc32Table[(c ^ *p++) & 0xFF];
     }
-    crc = c;
+    return c;
+}
+
+// Below this the folding's set-up and final reduction cost more than the tables (measured
+// in crypto_bench; the folding itself needs 64 bytes).
+constexpr int crc32FoldMinimum = 128;
+
+// Folding with carry-less multiplication. A 128-bit block A, read little-endian, is the
+// polynomial whose first bit is bit 0; followed by n more bits, it stands for A x^n. Its
+// two 64-bit halves are multiplied by x^k mod P for the k that carries each half n bits
+// further, and the products, 96 bits at most, are XORed into the data there: the sum is
+// congruent modulo P to what it replaces. Four blocks fold 512 bits ahead at a time,
+// which keeps eight multiplications in flight, then into one block, which then folds 128
+// bits ahead at a time. The constants are x^k mod P bit-reversed in 33 bits, with k
+// lowered by 32 because the product of two bit-reversed numbers comes out that much
+// lower.
+struct Crc32FoldConstants {
+    uint64_t loHalf; // x^(n + 64 - 32) mod P, for the half that comes first
+    uint64_t hiHalf; // x^(n - 32) mod P
+};
+constexpr Crc32FoldConstants crc32Fold512 = {0x154442bd4ULL, 0x1c6e41596ULL}; // x^544, x^480
+constexpr Crc32FoldConstants crc32Fold384 = {0x03db1ecdcULL, 0x174359406ULL}; // x^416, x^352
+constexpr Crc32FoldConstants crc32Fold256 = {0x0f1da05aaULL, 0x15a546366ULL}; // x^288, x^224
+constexpr Crc32FoldConstants crc32Fold128 = {0x1751997d0ULL, 0x0ccaa009eULL}; // x^160, x^96
+
+__attribute__((target("pclmul"))) inline __m128i Crc32Constants(const Crc32FoldConstants& k) {
+    return _mm_set_epi64x(static_cast<long long>(k.hiHalf), static_cast<long long>(k.loHalf));
+}
+
+__attribute__((target("pclmul"))) inline __m128i Crc32Fold(__m128i block, __m128i constants, __m128i next) {
+    const __m128i first = _mm_clmulepi64_si128(block, constants, 0x00);
+    const __m128i second = _mm_clmulepi64_si128(block, constants, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(first, second), next);
+}
+
+__attribute__((target("pclmul"))) inline __m128i Crc32Load(const byte* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Folds whole 16-byte blocks, at least four of them, and reduces the result to a running
+// value; the caller feeds the last length % 16 bytes.
+__attribute__((target("pclmul"))) uint32_t Crc32Folding(uint32_t c, const byte* p, int length) {
+    const __m128i fold512 = Crc32Constants(crc32Fold512);
+    const __m128i fold128 = Crc32Constants(crc32Fold128);
+    // The running value joins the message as if XORed into its first four bytes.
+    __m128i x0 = _mm_xor_si128(Crc32Load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x1 = Crc32Load(p + 16);
+    __m128i x2 = Crc32Load(p + 32);
+    __m128i x3 = Crc32Load(p + 48);
+    p += 64;
+    length -= 64;
+    for (; length >= 64; p += 64, length -= 64) {
+        x0 = Crc32Fold(x0, fold512, Crc32Load(p));
+        x1 = Crc32Fold(x1, fold512, Crc32Load(p + 16));
+        x2 = Crc32Fold(x2, fold512, Crc32Load(p + 32));
+        x3 = Crc32Fold(x3, fold512, Crc32Load(p + 48));
+    }
+    // The four blocks meet at the last one, each folded its own distance at once rather
+    // than one after the other: short inputs feel that latency.
+    __m128i x = Crc32Fold(x0, Crc32Constants(crc32Fold384), Crc32Fold(x1, Crc32Constants(crc32Fold256), x3));
+    x = _mm_xor_si128(x, Crc32Fold(x2, fold128, _mm_setzero_si128()));
+    for (; length >= 16; p += 16, length -= 16) {
+        x = Crc32Fold(x, fold128, Crc32Load(p));
+    }
+    // A x^32 mod P is the CRC of A's sixteen bytes from a running value of zero: one
+    // step of the tables, straight from the register's two halves.
+    const uint64_t first = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
+    const uint64_t second = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+    const auto& t = Crc32Tables().t;
+    uint32_t reduced = 0;
+    for (int i = 0; i < 8; i++) {
+        reduced ^= t[15 - i][(first >> (8 * i)) & 0xFF] ^ t[7 - i][(second >> (8 * i)) & 0xFF];
+    }
+    return reduced;
+}
+
+} // namespace
+
+void CRC32_UpdatePortable(uint32_t& crc, const void* data, int length) {
+    if (length <= 0) {
+        return;
+    }
+    crc = Crc32Slicing(crc, static_cast<const byte*>(data), length);
+}
+
+void CRC32_UpdateHardware(uint32_t& crc, const void* data, int length) {
+    if (length <= 0) {
+        return;
+    }
+    const byte* p = static_cast<const byte*>(data);
+    if (length < crc32FoldMinimum) {
+        crc = Crc32Slicing(crc, p, length);
+        return;
+    }
+    const int folded = length & ~15;
+    crc = Crc32Slicing(Crc32Folding(crc, p, folded), p + folded, length - folded);
+}
+
+void CRC32_Update(uint32_t& crc, const void* data, int length) {
+    // Short inputs go straight to the tables, without even asking about the processor.
+    if (length >= crc32FoldMinimum && CRC32_HasHardwareSupport()) {
+        CRC32_UpdateHardware(crc, data, length);
+    } else {
+        CRC32_UpdatePortable(crc, data, length);
+    }
+}
+
+bool CRC32_ProbeHardware() {
+    unsigned int eax, ebx, ecx, edx;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+        return false;
+    }
+    return (ecx & bit_PCLMUL) != 0;
+}
+
+bool CRC32_HasHardwareSupport() {
+    static const bool hasHardware = CRC32_ProbeHardware();
+    return hasHardware;
+}
+
+const char* CRC32_UpdateName() {
+    return CRC32_HasHardwareSupport() ? "carry-less multiplication" : "slicing-by-16";
 }
 
 void CRC32_UpdateByte(uint32_t& crc, byte value) {

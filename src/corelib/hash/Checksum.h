@@ -17,6 +17,18 @@ void CRC32_Update(uint32_t& crc, const void* data, int length);
 void CRC32_UpdateByte(uint32_t& crc, byte value);
 void CRC32_Finish(uint32_t& crc);
 uint32_t CRC32_Checksum(const void* data, int length);
+// The two ways Update runs, with bit-identical results: slicing-by-16 tables everywhere,
+// or folding with carry-less multiplication (PCLMULQDQ) for all but short inputs, which
+// only a processor that has it may run (CRC32_HasHardwareSupport). Update picks the
+// second when it can.
+void CRC32_UpdatePortable(uint32_t& crc, const void* data, int length);
+void CRC32_UpdateHardware(uint32_t& crc, const void* data, int length);
+// Whether the processor has PCLMULQDQ: tested once, on first use, and remembered.
+// ProbeHardware makes the test again on every call.
+bool CRC32_HasHardwareSupport();
+bool CRC32_ProbeHardware();
+// "carry-less multiplication" or "slicing-by-16".
+const char* CRC32_UpdateName();
 
 // CRC-16/IBM-3740 (CCITT-FALSE): polynomial 0x1021 high bit first, start 0xFFFF.
 uint16_t CRC16_Init(uint16_t& crc);

@@ -1,8 +1,8 @@
-// Ed25519 verification. Field elements are sixteen signed 64-bit limbs of 16 bits (radix
-// 2^16) so every product fits a 64-bit multiply without carries in between; points are in
-// extended twisted Edwards coordinates. The scalar multiplications run the same steps for
-// every scalar (masked swaps, no branches on its bits) even though a verification only
-// handles public data, so the code cannot become a timing oracle if reused.
+// Ed25519 verification. Field elements are five 51-bit limbs (radix 2^51) multiplied
+// through 128-bit products; points are in extended twisted Edwards coordinates. [S]B -
+// [k]A is one double-scalar multiplication over signed sliding windows, with the odd
+// multiples of the base point computed once. Everything a verification handles is
+// public (key, signature and message), so the arithmetic runs in variable time.
 
 #include "corelib/hash/Ed25519.h"
 
@@ -58,209 +58,327 @@ inline void StoreBigEndian64(byte* p, uint64_t v) {
 // Field arithmetic modulo p = 2^255 - 19
 //
 
-typedef int64_t Fe[16];
+// Five limbs of 51 bits, least significant first (radix 2^51): a product of two limbs fits
+// 128 bits with room for the five-term sums, and the part of a product above 2^255 folds
+// back multiplied by 19 (2^255 = 19 mod p). Limbs may run a few bits past 51 between
+// carries; every operation below says what it takes and gives.
+struct Fe {
+    uint64_t v[5];
+};
 
-constexpr Fe feZero = {};
-constexpr Fe feOne = {1};
-// d = -121665/121666, 2d, the base point's coordinates and a square root of -1.
-constexpr Fe feD = {0x78a3, 0x1359, 0x4dca, 0x75eb, 0xd8ab, 0x4141, 0x0a4d, 0x0070,
-                    0xe898, 0x7779, 0x4079, 0x8cc7, 0xfe73, 0x2b6f, 0x6cee, 0x5203};
-constexpr Fe feD2 = {0xf159, 0x26b2, 0x9b94, 0xebd6, 0xb156, 0x8283, 0x149a, 0x00e0,
-                     0xd130, 0xeef3, 0x80f2, 0x198e, 0xfce7, 0x56df, 0xd9dc, 0x2406};
-constexpr Fe feBaseX = {0xd51a, 0x8f25, 0x2d60, 0xc956, 0xa7b2, 0x9525, 0xc760, 0x692c,
-                        0xdc5c, 0xfdd6, 0xe231, 0xc0a4, 0x53fe, 0xcd6e, 0x36d3, 0x2169};
-constexpr Fe feBaseY = {0x6658, 0x6666, 0x6666, 0x6666, 0x6666, 0x6666, 0x6666, 0x6666,
-                        0x6666, 0x6666, 0x6666, 0x6666, 0x6666, 0x6666, 0x6666, 0x6666};
-constexpr Fe feSqrtMinusOne = {0xa0b0, 0x4a0e, 0x1b27, 0xc4ee, 0xe478, 0xad2f, 0x1806, 0x2f43,
-                               0xd7a7, 0x3dfb, 0x0099, 0x2b4d, 0xdf0b, 0x4fc1, 0x2480, 0x2b83};
+typedef unsigned __int128 uint128_t;
 
-// The group order L = 2^252 + 27742317777372353535851937790883648493, one byte per entry.
-constexpr int64_t groupOrder[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
-                                    0xa2, 0xde, 0xf9, 0xde, 0x14, 0,    0,    0,    0,    0,    0,
-                                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0x10};
+constexpr uint64_t limbMask = (uint64_t{1} << 51) - 1;
 
-void FeCopy(Fe out, const Fe a) {
-    std::memcpy(out, a, sizeof(Fe));
+constexpr Fe feZero = {{0, 0, 0, 0, 0}};
+constexpr Fe feOne = {{1, 0, 0, 0, 0}};
+// d = -121665/121666, 2d and a square root of -1.
+constexpr Fe feD = {{0x34dca135978a3, 0x1a8283b156ebd, 0x5e7a26001c029, 0x739c663a03cbb, 0x52036cee2b6ff}};
+constexpr Fe feD2 = {{0x69b9426b2f159, 0x35050762add7a, 0x3cf44c0038052, 0x6738cc7407977, 0x2406d9dc56dff}};
+constexpr Fe feSqrtMinusOne = {
+    {0x61b274a0ea0b0, 0x0d5a5fc8f189d, 0x7ef5e9cbd0c60, 0x78595a6804c9e, 0x2b8324804fc1d}};
+// The base point B: x, y (= 4/5) and x y.
+constexpr Fe feBaseX = {
+    {0x62d608f25d51a, 0x412a4b4f6592a, 0x75b7171a4b31d, 0x1ff60527118fe, 0x216936d3cd6e5}};
+constexpr Fe feBaseY = {
+    {0x6666666666658, 0x4cccccccccccc, 0x1999999999999, 0x3333333333333, 0x6666666666666}};
+constexpr Fe feBaseT = {
+    {0x68ab3a5b7dda3, 0x00eea2a5eadbb, 0x2af8df483c27e, 0x332b375274732, 0x67875f0fd78b7}};
+
+// Moves each limb's bits above 51 into the next; the carry out of the top limb is worth
+// 2^255 = 19 and goes back into limb 0. Limbs below 2^64 in, below 2^51 + 2^18 out.
+inline void FeCarry(Fe& h) {
+    uint64_t carry = 0;
+    for (int i = 0; i < 5; i++) {
+        h.v[i] += carry;
+        carry = h.v[i] >> 51;
+        h.v[i] &= limbMask;
+    }
+    h.v[0] += 19 * carry;
 }
 
-// Moves each limb's bits above 16 into the next limb; the carry out of the top limb is
-// worth 2^256 = 38 (mod p) and goes back into limb 0.
-void FeCarry(Fe o) {
-    for (int i = 0; i < 16; i++) {
-        const int64_t carry = o[i] >> 16;
-        o[i] -= carry * 65536;
-        if (i < 15) {
-            o[i + 1] += carry;
-        } else {
-            o[0] += 38 * carry;
-        }
+// No carry: limbs below 2^52 + 2^19 in, their sums out.
+inline void FeAdd(Fe& out, const Fe& a, const Fe& b) {
+    for (int i = 0; i < 5; i++) {
+        out.v[i] = a.v[i] + b.v[i];
     }
 }
 
-// Exchanges a and b when bit is 1, leaves them when it is 0, without a branch.
-void FeSwap(Fe a, Fe b, int64_t bit) {
-    const int64_t mask = ~(bit - 1);
-    for (int i = 0; i < 16; i++) {
-        const int64_t t = mask & (a[i] ^ b[i]);
-        a[i] ^= t;
-        b[i] ^= t;
+// a + 4p - b, carried, so no limb goes below zero: b's limbs must stay below 2^53 - 76
+// (the sum of two carried values does), a's below 2^63.
+inline void FeSub(Fe& out, const Fe& a, const Fe& b) {
+    constexpr uint64_t fourP0 = 4 * (limbMask - 18);
+    constexpr uint64_t fourP = 4 * limbMask;
+    out.v[0] = a.v[0] + fourP0 - b.v[0];
+    for (int i = 1; i < 5; i++) {
+        out.v[i] = a.v[i] + fourP - b.v[i];
+    }
+    FeCarry(out);
+}
+
+inline void FeNeg(Fe& out, const Fe& a) {
+    FeSub(out, feZero, a);
+}
+
+// Limbs up to 2^54 in; out carried (below 2^51 + 2^18).
+inline void FeMul(Fe& out, const Fe& a, const Fe& b) {
+    const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3], a4 = a.v[4];
+    const uint64_t b0 = b.v[0], b1 = b.v[1], b2 = b.v[2], b3 = b.v[3], b4 = b.v[4];
+    const uint64_t b1x19 = 19 * b1, b2x19 = 19 * b2, b3x19 = 19 * b3, b4x19 = 19 * b4;
+    uint128_t t0 = static_cast<uint128_t>(a0) * b0 + static_cast<uint128_t>(a1) * b4x19 +
+                   static_cast<uint128_t>(a2) * b3x19 + static_cast<uint128_t>(a3) * b2x19 +
+                   static_cast<uint128_t>(a4) * b1x19;
+    uint128_t t1 = static_cast<uint128_t>(a0) * b1 + static_cast<uint128_t>(a1) * b0 +
+                   static_cast<uint128_t>(a2) * b4x19 + static_cast<uint128_t>(a3) * b3x19 +
+                   static_cast<uint128_t>(a4) * b2x19;
+    uint128_t t2 = static_cast<uint128_t>(a0) * b2 + static_cast<uint128_t>(a1) * b1 +
+                   static_cast<uint128_t>(a2) * b0 + static_cast<uint128_t>(a3) * b4x19 +
+                   static_cast<uint128_t>(a4) * b3x19;
+    uint128_t t3 = static_cast<uint128_t>(a0) * b3 + static_cast<uint128_t>(a1) * b2 +
+                   static_cast<uint128_t>(a2) * b1 + static_cast<uint128_t>(a3) * b0 +
+                   static_cast<uint128_t>(a4) * b4x19;
+    uint128_t t4 = static_cast<uint128_t>(a0) * b4 + static_cast<uint128_t>(a1) * b3 +
+                   static_cast<uint128_t>(a2) * b2 + static_cast<uint128_t>(a3) * b1 +
+                   static_cast<uint128_t>(a4) * b0;
+    t1 += static_cast<uint64_t>(t0 >> 51);
+    out.v[0] = static_cast<uint64_t>(t0) & limbMask;
+    t2 += static_cast<uint64_t>(t1 >> 51);
+    out.v[1] = static_cast<uint64_t>(t1) & limbMask;
+    t3 += static_cast<uint64_t>(t2 >> 51);
+    out.v[2] = static_cast<uint64_t>(t2) & limbMask;
+    t4 += static_cast<uint64_t>(t3 >> 51);
+    out.v[3] = static_cast<uint64_t>(t3) & limbMask;
+    const uint64_t top = static_cast<uint64_t>(t4 >> 51);
+    out.v[4] = static_cast<uint64_t>(t4) & limbMask;
+    out.v[0] += 19 * top;
+    out.v[1] += out.v[0] >> 51;
+    out.v[0] &= limbMask;
+}
+
+// FeMul(out, a, a) with the repeated cross products taken once.
+inline void FeSquare(Fe& out, const Fe& a) {
+    const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3], a4 = a.v[4];
+    const uint64_t a0x2 = 2 * a0, a1x2 = 2 * a1, a2x2 = 2 * a2, a3x2 = 2 * a3;
+    const uint64_t a3x19 = 19 * a3, a4x19 = 19 * a4;
+    uint128_t t0 = static_cast<uint128_t>(a0) * a0 + static_cast<uint128_t>(a1x2) * a4x19 +
+                   static_cast<uint128_t>(a2x2) * a3x19;
+    uint128_t t1 = static_cast<uint128_t>(a0x2) * a1 + static_cast<uint128_t>(a2x2) * a4x19 +
+                   static_cast<uint128_t>(a3) * a3x19;
+    uint128_t t2 = static_cast<uint128_t>(a0x2) * a2 + static_cast<uint128_t>(a1) * a1 +
+                   static_cast<uint128_t>(a3x2) * a4x19;
+    uint128_t t3 = static_cast<uint128_t>(a0x2) * a3 + static_cast<uint128_t>(a1x2) * a2 +
+                   static_cast<uint128_t>(a4) * a4x19;
+    uint128_t t4 = static_cast<uint128_t>(a0x2) * a4 + static_cast<uint128_t>(a1x2) * a3 +
+                   static_cast<uint128_t>(a2) * a2;
+    t1 += static_cast<uint64_t>(t0 >> 51);
+    out.v[0] = static_cast<uint64_t>(t0) & limbMask;
+    t2 += static_cast<uint64_t>(t1 >> 51);
+    out.v[1] = static_cast<uint64_t>(t1) & limbMask;
+    t3 += static_cast<uint64_t>(t2 >> 51);
+    out.v[2] = static_cast<uint64_t>(t2) & limbMask;
+    t4 += static_cast<uint64_t>(t3 >> 51);
+    out.v[3] = static_cast<uint64_t>(t3) & limbMask;
+    const uint64_t top = static_cast<uint64_t>(t4 >> 51);
+    out.v[4] = static_cast<uint64_t>(t4) & limbMask;
+    out.v[0] += 19 * top;
+    out.v[1] += out.v[0] >> 51;
+    out.v[0] &= limbMask;
+}
+
+// a^(2^n), n >= 1.
+inline void FeSquareTimes(Fe& out, const Fe& a, int n) {
+    FeSquare(out, a);
+    for (int i = 1; i < n; i++) {
+        FeSquare(out, out);
     }
 }
 
-void FePack(byte out[32], const Fe n) {
-    Fe t;
-    Fe m;
-    FeCopy(t, n);
-    FeCarry(t);
-    FeCarry(t);
-    FeCarry(t);
-    // The value is now below 2^256 < 3p: subtract p twice, keeping the difference only
-    // when it did not borrow.
-    for (int pass = 0; pass < 2; pass++) {
-        m[0] = t[0] - 0xffed;
-        for (int i = 1; i < 15; i++) {
-            m[i] = t[i] - 0xffff - ((m[i - 1] >> 16) & 1);
-            m[i - 1] &= 0xffff;
-        }
-        m[15] = t[15] - 0x7fff - ((m[14] >> 16) & 1);
-        m[14] &= 0xffff;
-        const int64_t borrow = (m[15] >> 16) & 1;
-        FeSwap(t, m, 1 - borrow);
-    }
-    for (int i = 0; i < 16; i++) {
-        out[2 * i] = static_cast<byte>(t[i] & 0xff);
-        out[2 * i + 1] = static_cast<byte>((t[i] >> 8) & 0xff);
-    }
+// The 255 bits of y; bit 255 (the sign of x in a point encoding) is left out.
+void FeUnpack(Fe& out, const byte in[32]) {
+    uint64_t w[4];
+    std::memcpy(w, in, 32);
+    out.v[0] = w[0] & limbMask;
+    out.v[1] = ((w[0] >> 51) | (w[1] << 13)) & limbMask;
+    out.v[2] = ((w[1] >> 38) | (w[2] << 26)) & limbMask;
+    out.v[3] = ((w[2] >> 25) | (w[3] << 39)) & limbMask;
+    out.v[4] = (w[3] >> 12) & limbMask;
 }
 
-// Byte strings equal or not, with every byte looked at: 0 when equal.
-int Verify32(const byte* a, const byte* b) {
-    unsigned int difference = 0;
-    for (int i = 0; i < 32; i++) {
-        difference |= static_cast<unsigned int>(a[i] ^ b[i]);
+// The value fully reduced (0 to p - 1), 32 bytes little-endian.
+void FePack(byte out[32], const Fe& a) {
+    Fe h = a;
+    FeCarry(h);
+    // q = 1 exactly when h >= p, that is when h + 19 reaches 2^255 (h is below 2p here).
+    uint64_t q = (h.v[0] + 19) >> 51;
+    for (int i = 1; i < 5; i++) {
+        q = (h.v[i] + q) >> 51;
     }
-    return static_cast<int>((1 & ((difference - 1) >> 8)) - 1);
+    // h - q p = h + 19 q - q 2^255: add, carry, and drop bit 255.
+    h.v[0] += 19 * q;
+    for (int i = 0; i < 4; i++) {
+        h.v[i + 1] += h.v[i] >> 51;
+        h.v[i] &= limbMask;
+    }
+    h.v[4] &= limbMask;
+    const uint64_t w[4] = {h.v[0] | (h.v[1] << 51), (h.v[1] >> 13) | (h.v[2] << 38),
+                           (h.v[2] >> 26) | (h.v[3] << 25), (h.v[3] >> 39) | (h.v[4] << 12)};
+    std::memcpy(out, w, 32);
 }
 
-int FeNotEqual(const Fe a, const Fe b) {
+bool FeEqual(const Fe& a, const Fe& b) {
     byte packedA[32];
     byte packedB[32];
     FePack(packedA, a);
     FePack(packedB, b);
-    return Verify32(packedA, packedB);
+    return std::memcmp(packedA, packedB, 32) == 0;
 }
 
-int FeParity(const Fe a) {
+bool FeIsZero(const Fe& a) {
+    return FeEqual(a, feZero);
+}
+
+int FeParity(const Fe& a) {
     byte packed[32];
     FePack(packed, a);
     return packed[0] & 1;
 }
 
-void FeUnpack(Fe out, const byte in[32]) {
-    for (int i = 0; i < 16; i++) {
-        out[i] = in[2 * i] + (static_cast<int64_t>(in[2 * i + 1]) << 8);
-    }
-    out[15] &= 0x7fff;
+// a^(2^250 - 1), the common head of the two exponentiations below, and a^11 on the way.
+void FePow2250Minus1(Fe& out, Fe& a11, const Fe& a) {
+    Fe a2, a9, t, e5, e10, e20, e50, e100;
+    FeSquare(a2, a);
+    FeSquareTimes(t, a2, 2);
+    FeMul(a9, t, a);    // a^9
+    FeMul(a11, a9, a2); // a^11
+    FeSquare(t, a11);
+    FeMul(e5, t, a9); // a^(2^5 - 1): each eN below is a^(2^N - 1)
+    FeSquareTimes(t, e5, 5);
+    FeMul(e10, t, e5);
+    FeSquareTimes(t, e10, 10);
+    FeMul(e20, t, e10);
+    FeSquareTimes(t, e20, 20);
+    FeMul(t, t, e20); // a^(2^40 - 1)
+    FeSquareTimes(t, t, 10);
+    FeMul(e50, t, e10);
+    FeSquareTimes(t, e50, 50);
+    FeMul(e100, t, e50);
+    FeSquareTimes(t, e100, 100);
+    FeMul(t, t, e100); // a^(2^200 - 1)
+    FeSquareTimes(t, t, 50);
+    FeMul(out, t, e50);
 }
 
-void FeAdd(Fe out, const Fe a, const Fe b) {
-    for (int i = 0; i < 16; i++) {
-        out[i] = a[i] + b[i];
-    }
+// a^(p - 2) = 1/a, with p - 2 = 2^255 - 21 = (2^250 - 1) 2^5 + 11.
+void FeInvert(Fe& out, const Fe& a) {
+    Fe a11, t;
+    FePow2250Minus1(t, a11, a);
+    FeSquareTimes(t, t, 5);
+    FeMul(out, t, a11);
 }
 
-void FeSub(Fe out, const Fe a, const Fe b) {
-    for (int i = 0; i < 16; i++) {
-        out[i] = a[i] - b[i];
-    }
-}
-
-void FeMul(Fe out, const Fe a, const Fe b) {
-    int64_t t[31] = {};
-    for (int i = 0; i < 16; i++) {
-        for (int j = 0; j < 16; j++) {
-            t[i + j] += a[i] * b[j];
-        }
-    }
-    for (int i = 0; i < 15; i++) {
-        t[i] += 38 * t[i + 16];
-    }
-    for (int i = 0; i < 16; i++) {
-        out[i] = t[i];
-    }
-    FeCarry(out);
-    FeCarry(out);
-}
-
-void FeSquare(Fe out, const Fe a) {
-    FeMul(out, a, a);
-}
-
-// a^(p - 2) = 1/a: p - 2 = 2^255 - 21 has every bit from 254 down set except bits 4 and 2.
-void FeInvert(Fe out, const Fe a) {
-    Fe c;
-    FeCopy(c, a);
-    for (int bit = 253; bit >= 0; bit--) {
-        FeSquare(c, c);
-        if (bit != 2 && bit != 4) {
-            FeMul(c, c, a);
-        }
-    }
-    FeCopy(out, c);
-}
-
-// a^((p - 5) / 8) = a^(2^252 - 3), for the square root in point decoding.
-void FePow2523(Fe out, const Fe a) {
-    Fe c;
-    FeCopy(c, a);
-    for (int bit = 250; bit >= 0; bit--) {
-        FeSquare(c, c);
-        if (bit != 1) {
-            FeMul(c, c, a);
-        }
-    }
-    FeCopy(out, c);
+// a^((p - 5) / 8) = a^(2^252 - 3) = a^((2^250 - 1) 4 + 1), for square roots.
+void FePow2523(Fe& out, const Fe& a) {
+    Fe a11, t;
+    FePow2250Minus1(t, a11, a);
+    FeSquareTimes(t, t, 2);
+    FeMul(out, t, a);
 }
 
 //
 // Points
 //
 
+// Extended twisted Edwards coordinates: x = X/Z, y = Y/Z, x y = T/Z.
 struct Point {
     Fe x, y, z, t;
 };
 
-void PointSwap(Point& p, Point& q, int64_t bit) {
-    FeSwap(p.x, q.x, bit);
-    FeSwap(p.y, q.y, bit);
-    FeSwap(p.z, q.z, bit);
-    FeSwap(p.t, q.t, bit);
+// Projective (X : Y : Z), enough for doubling.
+struct PointProjective {
+    Fe x, y, z;
+};
+
+// The result of a doubling or an addition before its last multiplications:
+// x = X/Z and y = Y/T.
+struct PointCompleted {
+    Fe x, y, z, t;
+};
+
+// A point ready to be added: Y + X, Y - X, Z and 2d T.
+struct PointCached {
+    Fe yPlusX, yMinusX, z, t2d;
+};
+
+void ToProjective(PointProjective& r, const PointCompleted& p) {
+    FeMul(r.x, p.x, p.t);
+    FeMul(r.y, p.y, p.z);
+    FeMul(r.z, p.z, p.t);
 }
 
-// p += q with the complete addition law, so doubling needs no separate formula.
-void PointAdd(Point& p, const Point& q) {
-    Fe a, b, c, d, t, e, f, g, h;
+void ToExtended(Point& r, const PointCompleted& p) {
+    FeMul(r.x, p.x, p.t);
+    FeMul(r.y, p.y, p.z);
+    FeMul(r.z, p.z, p.t);
+    FeMul(r.t, p.x, p.y);
+}
+
+void ToCached(PointCached& r, const Point& p) {
+    FeAdd(r.yPlusX, p.y, p.x);
+    FeSub(r.yMinusX, p.y, p.x);
+    r.z = p.z;
+    FeMul(r.t2d, p.t, feD2);
+}
+
+// 2p: x = 2xy / (y^2 - x^2), y = (y^2 + x^2) / (2 - (y^2 - x^2)), complete on this curve
+// (the denominators are 1 + d x^2 y^2 and 1 - d x^2 y^2, never zero as d is no square).
+void PointDouble(PointCompleted& r, const PointProjective& p) {
+    Fe xx, yy, zz2, sum;
+    FeSquare(xx, p.x);
+    FeSquare(yy, p.y);
+    FeSquare(zz2, p.z);
+    FeAdd(zz2, zz2, zz2);
+    FeAdd(sum, p.x, p.y);
+    FeSquare(sum, sum);   // (X + Y)^2
+    FeAdd(r.y, yy, xx);   // Y^2 + X^2
+    FeSub(r.z, yy, xx);   // Y^2 - X^2
+    FeSub(r.x, sum, r.y); // 2XY
+    FeSub(r.t, zz2, r.z); // 2Z^2 - (Y^2 - X^2)
+}
+
+// p + q and p - q with the complete addition law: A = (Y1 - X1)(Y2 - X2),
+// B = (Y1 + X1)(Y2 + X2), C = 2d T1 T2, D = 2 Z1 Z2; x = (B - A)/(D + C) and
+// y = (B + A)/(D - C). Subtracting swaps Y2 + X2 with Y2 - X2 and negates C.
+void PointAdd(PointCompleted& r, const Point& p, const PointCached& q) {
+    Fe a, b, c, d;
     FeSub(a, p.y, p.x);
-    FeSub(t, q.y, q.x);
-    FeMul(a, a, t);
-    FeAdd(b, p.x, p.y);
-    FeAdd(t, q.x, q.y);
-    FeMul(b, b, t);
-    FeMul(c, p.t, q.t);
-    FeMul(c, c, feD2);
+    FeMul(a, a, q.yMinusX);
+    FeAdd(b, p.y, p.x);
+    FeMul(b, b, q.yPlusX);
+    FeMul(c, p.t, q.t2d);
     FeMul(d, p.z, q.z);
     FeAdd(d, d, d);
-    FeSub(e, b, a);
-    FeSub(f, d, c);
-    FeAdd(g, d, c);
-    FeAdd(h, b, a);
-    FeMul(p.x, e, f);
-    FeMul(p.y, h, g);
-    FeMul(p.z, g, f);
-    FeMul(p.t, e, h);
+    FeSub(r.x, b, a);
+    FeAdd(r.y, b, a);
+    FeAdd(r.z, d, c);
+    FeSub(r.t, d, c);
 }
 
-void EncodePoint(byte out[32], const Point& p) {
+void PointSubtract(PointCompleted& r, const Point& p, const PointCached& q) {
+    Fe a, b, c, d;
+    FeSub(a, p.y, p.x);
+    FeMul(a, a, q.yPlusX);
+    FeAdd(b, p.y, p.x);
+    FeMul(b, b, q.yMinusX);
+    FeMul(c, p.t, q.t2d);
+    FeMul(d, p.z, q.z);
+    FeAdd(d, d, d);
+    FeSub(r.x, b, a);
+    FeAdd(r.y, b, a);
+    FeSub(r.z, d, c);
+    FeAdd(r.t, d, c);
+}
+
+void EncodePoint(byte out[32], const PointProjective& p) {
     Fe zInverse, x, y;
     FeInvert(zInverse, p.z);
     FeMul(x, p.x, zInverse);
@@ -269,73 +387,122 @@ void EncodePoint(byte out[32], const Point& p) {
     out[31] ^= static_cast<byte>(FeParity(x) << 7);
 }
 
-// Ladder over all 256 bits; q is used as scratch.
-void ScalarMult(Point& p, Point& q, const byte scalar[32]) {
-    FeCopy(p.x, feZero);
-    FeCopy(p.y, feOne);
-    FeCopy(p.z, feOne);
-    FeCopy(p.t, feZero);
-    for (int i = 255; i >= 0; i--) {
-        const int64_t bit = (scalar[i / 8] >> (i & 7)) & 1;
-        PointSwap(p, q, bit);
-        PointAdd(q, p);
-        PointAdd(p, p);
-        PointSwap(p, q, bit);
+// The encoded y (bit 255 aside) below p. RFC 8032 makes decoding fail for y >= p: those
+// spellings would give one point a second name, and a second hash input.
+bool EncodingIsCanonical(const byte in[32]) {
+    // p = 2^255 - 19 is 0xed, thirty 0xff bytes and 0x7f, little-endian.
+    if ((in[31] & 0x7f) != 0x7f) {
+        return true;
     }
+    for (int i = 30; i > 0; i--) {
+        if (in[i] != 0xff) {
+            return true;
+        }
+    }
+    return in[0] < 0xed;
 }
 
-void ScalarMultBase(Point& p, const byte scalar[32]) {
-    Point q;
-    FeCopy(q.x, feBaseX);
-    FeCopy(q.y, feBaseY);
-    FeCopy(q.z, feOne);
-    FeMul(q.t, feBaseX, feBaseY);
-    ScalarMult(p, q, scalar);
-}
-
-// Decodes a public key into -A, the form the verification equation wants. y is taken
-// modulo p; false when y has no x on the curve.
+// Decodes a public key into -A, the form the verification equation wants. False for a
+// non-canonical y, for a y with no x on the curve, and for x = 0 with the sign bit set.
 bool DecodeNegated(Point& r, const byte in[32]) {
-    Fe t, check, u, v, v2, v4, v6;
-    FeCopy(r.z, feOne);
+    if (!EncodingIsCanonical(in)) {
+        return false;
+    }
+    Fe u, v, v3, t, check;
+    r.z = feOne;
     FeUnpack(r.y, in);
     FeSquare(u, r.y);
     FeMul(v, u, feD);
-    FeSub(u, u, r.z); // u = y^2 - 1
-    FeAdd(v, r.z, v); // v = d y^2 + 1
+    FeSub(u, u, feOne); // u = y^2 - 1
+    FeAdd(v, v, feOne); // v = d y^2 + 1
 
     // x = (u v^7)^((p - 5) / 8) u v^3, a square root of u / v up to a factor sqrt(-1).
-    FeSquare(v2, v);
-    FeSquare(v4, v2);
-    FeMul(v6, v4, v2);
-    FeMul(t, v6, u);
+    FeSquare(v3, v);
+    FeMul(v3, v3, v); // v^3
+    FeSquare(t, v3);
     FeMul(t, t, v);
+    FeMul(t, t, u); // u v^7
     FePow2523(t, t);
-    FeMul(t, t, u);
-    FeMul(t, t, v);
-    FeMul(t, t, v);
-    FeMul(r.x, t, v);
+    FeMul(t, t, v3);
+    FeMul(r.x, t, u);
 
     FeSquare(check, r.x);
     FeMul(check, check, v);
-    if (FeNotEqual(check, u)) {
+    if (!FeEqual(check, u)) {
         FeMul(r.x, r.x, feSqrtMinusOne);
+        FeSquare(check, r.x);
+        FeMul(check, check, v);
+        if (!FeEqual(check, u)) {
+            return false;
+        }
     }
-    FeSquare(check, r.x);
-    FeMul(check, check, v);
-    if (FeNotEqual(check, u)) {
-        return false;
+    if (FeIsZero(r.x) && (in[31] >> 7) != 0) {
+        return false; // -0 is not a second name of 0
     }
     if (FeParity(r.x) == (in[31] >> 7)) {
-        FeSub(r.x, feZero, r.x);
+        FeNeg(r.x, r.x);
     }
     FeMul(r.t, r.x, r.y);
     return true;
 }
 
+// A point whose order divides 8 (the neutral point and the seven others of the small
+// subgroup). Under such a key [k]A takes at most eight values whatever the message
+// hashes to, so one signature would verify for many messages: no honest key is one.
+bool HasSmallOrder(const Point& a) {
+    PointProjective p = {a.x, a.y, a.z};
+    PointCompleted doubled;
+    for (int i = 0; i < 3; i++) {
+        PointDouble(doubled, p);
+        ToProjective(p, doubled);
+    }
+    // Only the neutral point and (0, -1) have x = 0, and [8]A cannot be (0, -1): that
+    // would give A order 16, which no point of the curve has.
+    return FeIsZero(p.x);
+}
+
+// P, 3P, 5P, ... into `count` entries.
+void OddMultiples(PointCached* out, int count, const Point& p) {
+    PointCompleted sum;
+    PointDouble(sum, PointProjective{p.x, p.y, p.z});
+    Point twice;
+    ToExtended(twice, sum);
+    PointCached twiceCached;
+    ToCached(twiceCached, twice);
+    Point multiple = p;
+    for (int i = 0; i < count; i++) {
+        ToCached(out[i], multiple);
+        if (i + 1 < count) {
+            PointAdd(sum, multiple, twiceCached);
+            ToExtended(multiple, sum);
+        }
+    }
+}
+
+// Window widths of the two scalars: the base point's table is made once, so it can be
+// larger (64 entries) than the key's, which every verification makes anew (8 entries).
+constexpr int baseWindow = 8;
+constexpr int keyWindow = 5;
+
+// The odd multiples of the base point, made once on first use.
+struct BaseMultiples {
+    PointCached odd[1 << (baseWindow - 2)];
+    BaseMultiples() { OddMultiples(odd, 1 << (baseWindow - 2), Point{feBaseX, feBaseY, feOne, feBaseT}); }
+};
+
+const BaseMultiples& BaseTable() {
+    static const BaseMultiples table;
+    return table;
+}
+
 //
 // Scalars modulo L
 //
+
+// The group order L = 2^252 + 27742317777372353535851937790883648493, one byte per entry.
+constexpr int64_t groupOrder[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
+                                    0xa2, 0xde, 0xf9, 0xde, 0x14, 0,    0,    0,    0,    0,    0,
+                                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0x10};
 
 // x holds 64 bytes as signed limbs; folds the top 32 down with 2^252 = -(L - 2^252)
 // (mod L), then the final subtraction.
@@ -377,6 +544,89 @@ bool ScalarIsCanonical(const byte s[32]) {
         }
     }
     return false;
+}
+
+// x += 2^bit, for the windows below.
+void AddPowerOfTwo(uint64_t x[5], int bit) {
+    for (int word = bit / 64, shift = bit % 64; word < 5; word++, shift = 0) {
+        const uint64_t before = x[word];
+        x[word] += uint64_t{1} << shift;
+        if (x[word] > before) {
+            return;
+        }
+    }
+}
+
+// The scalar (below 2^253) as signed odd digits below 2^(width - 1) in magnitude, each
+// followed by at least width - 1 zeros (the width-w non-adjacent form): scalar = sum of
+// digits[i] 2^i. That keeps the additions to one per width + 1 bits or so, with tables of
+// odd multiples only. Digits reach position 253 at most.
+void SlidingWindow(int8_t digits[256], const byte scalar[32], int width) {
+    uint64_t x[5] = {}; // a spare word: windows read past bit 255, carries go there
+    std::memcpy(x, scalar, 32);
+    std::memset(digits, 0, 256);
+    const int half = 1 << (width - 1);
+    for (int i = 0; i < 256;) {
+        const int word = i / 64;
+        const int shift = i % 64;
+        uint64_t bits = x[word] >> shift;
+        if (shift != 0) {
+            bits |= x[word + 1] << (64 - shift);
+        }
+        if ((bits & 1) == 0) {
+            i++;
+            continue;
+        }
+        // The window's bits are not read again; a window above half stands for a
+        // negative digit plus 2^width, which is carried into the bits above it.
+        int digit = static_cast<int>(bits & static_cast<uint64_t>(2 * half - 1));
+        if (digit > half) {
+            digit -= 2 * half;
+            AddPowerOfTwo(x, i + width);
+        }
+        digits[i] = static_cast<int8_t>(digit);
+        i += width;
+    }
+}
+
+// [s]B + [k]P for public scalars below L, one shared chain of doublings: the digits of s
+// take their odd multiples of B from the table made once, those of k from a table of P
+// made here. Variable time: it branches on the digits.
+void DoubleScalarMult(PointProjective& r, const byte s[32], const byte k[32], const Point& p) {
+    int8_t sDigits[256];
+    int8_t kDigits[256];
+    SlidingWindow(sDigits, s, baseWindow);
+    SlidingWindow(kDigits, k, keyWindow);
+
+    PointCached pMultiples[1 << (keyWindow - 2)];
+    OddMultiples(pMultiples, 1 << (keyWindow - 2), p);
+    const BaseMultiples& base = BaseTable();
+
+    int i = 255;
+    while (i >= 0 && sDigits[i] == 0 && kDigits[i] == 0) {
+        i--;
+    }
+    r = PointProjective{feZero, feOne, feOne};
+    PointCompleted c;
+    Point e;
+    for (; i >= 0; i--) {
+        PointDouble(c, r);
+        if (kDigits[i] > 0) {
+            ToExtended(e, c);
+            PointAdd(c, e, pMultiples[kDigits[i] / 2]);
+        } else if (kDigits[i] < 0) {
+            ToExtended(e, c);
+            PointSubtract(c, e, pMultiples[-kDigits[i] / 2]);
+        }
+        if (sDigits[i] > 0) {
+            ToExtended(e, c);
+            PointAdd(c, e, base.odd[sDigits[i] / 2]);
+        } else if (sDigits[i] < 0) {
+            ToExtended(e, c);
+            PointSubtract(c, e, base.odd[-sDigits[i] / 2]);
+        }
+        ToProjective(r, c);
+    }
 }
 
 } // namespace
@@ -454,8 +704,13 @@ bool Ed25519_Verify(const byte signature[64], const void* message, uint64_t leng
     if (!ScalarIsCanonical(s)) {
         return false;
     }
+    // R is never decoded, but a non-canonical R is turned away here rather than left to
+    // the comparison with the encoding of [S]B - [k]A.
+    if (!EncodingIsCanonical(r)) {
+        return false;
+    }
     Point negatedKey;
-    if (!DecodeNegated(negatedKey, publicKey)) {
+    if (!DecodeNegated(negatedKey, publicKey) || HasSmallOrder(negatedKey)) {
         return false;
     }
     // No message in memory can be this long, and length + 64 would wrap around.
@@ -482,12 +737,9 @@ bool Ed25519_Verify(const byte signature[64], const void* message, uint64_t leng
     }
 
     // [S]B - [k]A must encode to R exactly.
-    Point p;
-    Point q;
-    ScalarMult(p, negatedKey, k);
-    ScalarMultBase(q, s);
-    PointAdd(p, q);
+    PointProjective p;
+    DoubleScalarMult(p, s, k, negatedKey);
     byte encoded[32];
     EncodePoint(encoded, p);
-    return Verify32(encoded, r) == 0;
+    return std::memcmp(encoded, r, 32) == 0;
 }

@@ -74,6 +74,86 @@ TEST(CRC32Test, PiecesGiveTheSameValueAsOneCall) {
     EXPECT_EQ(crc, whole);
 }
 
+// The table code and the folding code, each against zlib, over every length up to 4096
+// (across the length where folding takes over, and its 16- and 64-byte strides) and
+// starts that are not aligned.
+class CRC32PathTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !CRC32_HasHardwareSupport()) {
+            GTEST_SKIP() << "this processor lacks PCLMULQDQ";
+        }
+    }
+    void Update(uint32_t& crc, const void* data, int length) const {
+        if (GetParam()) {
+            CRC32_UpdateHardware(crc, data, length);
+        } else {
+            CRC32_UpdatePortable(crc, data, length);
+        }
+    }
+    uint32_t Checksum(const void* data, int length) const {
+        uint32_t crc;
+        CRC32_Init(crc);
+        Update(crc, data, length);
+        CRC32_Finish(crc);
+        return crc;
+    }
+};
+
+TEST_P(CRC32PathTest, CheckValue) {
+    EXPECT_EQ(Checksum(check, checkLength), 0xCBF43926u);
+    EXPECT_EQ(Checksum(nullptr, 0), 0u);
+    // 123456789 eight times over: long enough to fold.
+    std::string repeated;
+    for (int i = 0; i < 8; i++) {
+        repeated += check;
+    }
+    EXPECT_EQ(Checksum(repeated.data(), static_cast<int>(repeated.size())),
+              ZlibCrc32(reinterpret_cast<const unsigned char*>(repeated.data()), repeated.size()));
+}
+
+TEST_P(CRC32PathTest, MatchesZlibForEveryLengthUpTo4096) {
+    const Bytes data = PseudoRandomBytes(4096 + 16, 11);
+    for (size_t offset : {0, 1, 3, 8, 15}) {
+        for (size_t length = 0; length <= 4096; length++) {
+            ASSERT_EQ(Checksum(data.data() + offset, static_cast<int>(length)),
+                      ZlibCrc32(data.data() + offset, length))
+                << "offset " << offset << " length " << length;
+        }
+    }
+}
+
+TEST_P(CRC32PathTest, RunningValueCarriesAcrossLongPieces) {
+    // Pieces on both sides of the length where folding takes over, so the running value
+    // passes between the two ways mid-message.
+    const Bytes data = PseudoRandomBytes(5000, 13);
+    const uint32_t whole = ZlibCrc32(data.data(), data.size());
+    for (int piece : {64, 100, 127, 128, 129, 1000, 4999}) {
+        SCOPED_TRACE(piece);
+        uint32_t crc;
+        CRC32_Init(crc);
+        for (int at = 0; at < static_cast<int>(data.size()); at += piece) {
+            Update(crc, data.data() + at, std::min(piece, static_cast<int>(data.size()) - at));
+        }
+        CRC32_Finish(crc);
+        EXPECT_EQ(crc, whole);
+    }
+    uint32_t crc = 0x12345678;
+    Update(crc, data.data(), -1);
+    EXPECT_EQ(crc, 0x12345678u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CRC32PathTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Folding" : "Tables";
+                         });
+
+TEST(CRC32Test, UpdateFoldsWhereTheProcessorCan) {
+    EXPECT_EQ(CRC32_HasHardwareSupport(), CRC32_ProbeHardware());
+    EXPECT_STREQ(CRC32_UpdateName(),
+                 CRC32_HasHardwareSupport() ? "carry-less multiplication" : "slicing-by-16");
+}
+
 TEST(CRC32Test, NegativeOrZeroLengthFeedsNothing) {
     uint32_t crc;
     CRC32_Init(crc);

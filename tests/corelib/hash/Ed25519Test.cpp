@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -268,42 +269,238 @@ TEST(Ed25519Test, KeyThatIsNotACurvePointRejects) {
     EXPECT_FALSE(Ed25519_Verify(v.signature.data(), nullptr, 0, key.data()));
 }
 
-// With the neutral point (x = 0, y = 1) as the key, [k]A vanishes and (R, S) is valid for
-// every message exactly when R encodes [S]B; S = 1 makes R the base point itself.
-class NeutralKeyTest : public testing::Test {
+//
+// Keys and points that must be turned away
+//
+
+// (R, S) = (B, 1) satisfies the equation whenever [k]A is the neutral point; under a key of
+// small order that happens for every k the order divides, whatever the message says.
+class SmallOrderKeyTest : public testing::Test {
 protected:
-    NeutralKeyTest()
+    SmallOrderKeyTest()
         : signature(FromHex("5866666666666666666666666666666666666666666666666666666666666666")) {
         signature.resize(64, 0);
         signature[32] = 1;
     }
-    bool VerifyWithKey(const Bytes& key) const {
-        return Ed25519_Verify(signature.data(), "any message", 11, key.data());
+    // How many of 64 different messages the fixed signature verifies under the key.
+    int MessagesVerified(const Bytes& key) const {
+        int verified = 0;
+        for (int i = 0; i < 64; i++) {
+            const std::string message = "message " + std::to_string(i);
+            verified += Ed25519_Verify(signature.data(), message.data(), message.size(), key.data()) ? 1 : 0;
+        }
+        return verified;
     }
     Bytes signature;
 };
 
-TEST_F(NeutralKeyTest, CanonicalEncodingVerifies) {
-    Bytes key(32, 0);
-    key[0] = 1;
-    EXPECT_TRUE(VerifyWithKey(key));
-    signature[32] = 2; // [2]B is not the base point
-    EXPECT_FALSE(VerifyWithKey(key));
+TEST_F(SmallOrderKeyTest, NoKeyOfSmallOrderVerifiesAnything) {
+    struct Case {
+        const char* name;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"neutral point", "0100000000000000000000000000000000000000000000000000000000000000"},
+        {"order 2", "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"},
+        {"order 4", "0000000000000000000000000000000000000000000000000000000000000000"},
+        {"order 4, x negated", "0000000000000000000000000000000000000000000000000000000000000080"},
+        {"order 8 (a)", "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a"},
+        {"order 8 (b)", "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa"},
+        {"order 8 (c)", "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05"},
+        {"order 8 (d)", "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85"},
+        // Second spellings: y = p + 1 for y = 1, and x = 0 with the sign bit set.
+        {"neutral point as y = p + 1", "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"},
+        {"neutral point as -0", "0100000000000000000000000000000000000000000000000000000000000080"},
+        {"order 2 as -0", "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MessagesVerified(FromHex(c.key)), 0);
+    }
 }
 
-TEST_F(NeutralKeyTest, YAtOrAbovePIsTakenModuloP) {
-    // y = p + 1 = 2^255 - 18 encodes the same point as y = 1.
-    Bytes key(32, 0xff);
-    key[0] = 0xee;
-    key[31] = 0x7f;
-    EXPECT_TRUE(VerifyWithKey(key));
+TEST_F(SmallOrderKeyTest, SignatureStillHasToMatchUnderAnHonestKey) {
+    // The same fixed signature under a key of large order verifies nothing either: the
+    // rejections above are not an artefact of the signature.
+    EXPECT_EQ(MessagesVerified(Rfc8032Vectors()[0].publicKey), 0);
 }
 
-TEST_F(NeutralKeyTest, ZeroXWithTheSignBitIsAccepted) {
-    Bytes key(32, 0);
-    key[0] = 1;
-    key[31] = 0x80;
-    EXPECT_TRUE(VerifyWithKey(key));
+//
+// Signatures made here, with the secret keys of RFC 8032 section 7.1
+//
+
+// Little-endian scalars modulo the group order, one bit at a time: slow and plainly right.
+bool LessThan32(const Bytes& a, const Bytes& b) {
+    for (int i = 31; i >= 0; i--) {
+        if (a[i] != b[i]) {
+            return a[i] < b[i];
+        }
+    }
+    return false;
+}
+
+Bytes Sub32(const Bytes& a, const Bytes& b) {
+    Bytes difference(32);
+    int borrow = 0;
+    for (int i = 0; i < 32; i++) {
+        const int d = a[i] - b[i] - borrow;
+        difference[i] = static_cast<unsigned char>(d & 0xff);
+        borrow = d < 0 ? 1 : 0;
+    }
+    return difference;
+}
+
+Bytes AddModL(const Bytes& a, const Bytes& b) {
+    const Bytes sum = Add32(a, b);
+    return LessThan32(sum, GroupOrder()) ? sum : Sub32(sum, GroupOrder());
+}
+
+Bytes ModL(const Bytes& littleEndian) {
+    Bytes r(32, 0);
+    Bytes bitValue(32, 0);
+    for (size_t bit = littleEndian.size() * 8; bit-- > 0;) {
+        r = AddModL(r, r);
+        bitValue[0] = (littleEndian[bit / 8] >> (bit % 8)) & 1;
+        r = AddModL(r, bitValue);
+    }
+    return r;
+}
+
+Bytes MulModL(const Bytes& a, const Bytes& b) {
+    Bytes r(32, 0);
+    const Bytes reducedA = ModL(a);
+    for (int bit = 255; bit >= 0; bit--) {
+        r = AddModL(r, r);
+        if ((b[bit / 8] >> (bit % 8)) & 1) {
+            r = AddModL(r, reducedA);
+        }
+    }
+    return r;
+}
+
+Bytes Sha512(const Bytes& data) {
+    Bytes out(64);
+    SHA512_Digest(data.data(), data.size(), out.data());
+    return out;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+struct SecretKey {
+    Bytes seed;
+    Bytes publicKey;
+
+    Bytes Scalar() const {
+        Bytes a = Sha512(seed);
+        a.resize(32);
+        a[0] &= 248;
+        a[31] &= 127;
+        a[31] |= 64;
+        return a;
+    }
+    // The nonce RFC 8032 derives for a message.
+    Bytes Nonce(const Bytes& message) const {
+        const Bytes h = Sha512(seed);
+        return ModL(Sha512(Concat({Bytes(h.begin() + 32, h.end()), message})));
+    }
+    // R || S with S = r + k a, for any nonce r whose point [r]B is spelled `encodedR`.
+    Bytes Sign(const Bytes& nonce, const Bytes& encodedR, const Bytes& message) const {
+        const Bytes k = ModL(Sha512(Concat({encodedR, publicKey, message})));
+        return Concat({encodedR, AddModL(ModL(nonce), MulModL(k, Scalar()))});
+    }
+};
+
+std::vector<SecretKey> Rfc8032SecretKeys() {
+    const std::vector<SignedMessage> vectors = Rfc8032Vectors();
+    return {
+        {FromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"), vectors[0].publicKey},
+        {FromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb"), vectors[1].publicKey},
+        {FromHex("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7"), vectors[2].publicKey},
+    };
+}
+
+TEST(Ed25519SigningTest, TheSigningHereReproducesTheRfcSignatures) {
+    // Checks the helper the tests below rely on, against the published signatures.
+    const std::vector<SignedMessage> vectors = Rfc8032Vectors();
+    const std::vector<SecretKey> keys = Rfc8032SecretKeys();
+    for (size_t i = 0; i < keys.size(); i++) {
+        SCOPED_TRACE(vectors[i].name);
+        const Bytes encodedR(vectors[i].signature.begin(), vectors[i].signature.begin() + 32);
+        EXPECT_EQ(
+            ToHex(keys[i].Sign(keys[i].Nonce(vectors[i].message), encodedR, vectors[i].message).data(), 64),
+            ToHex(vectors[i].signature.data(), 64));
+    }
+}
+
+TEST(Ed25519SigningTest, SignaturesWithKnownNoncesVerify) {
+    // Nonces whose points are known without multiplying here: 0 (the neutral point), 1 (the
+    // base point) and each RFC key's secret scalar (its public key). Every message gives
+    // another k and S, so the scalar multiplications see many different digits.
+    const std::vector<SecretKey> keys = Rfc8032SecretKeys();
+    struct Nonce {
+        Bytes scalar;
+        Bytes point;
+    };
+    std::vector<Nonce> nonces = {
+        {Bytes(32, 0), FromHex("0100000000000000000000000000000000000000000000000000000000000000")},
+        {FromHex("0100000000000000000000000000000000000000000000000000000000000000"),
+         FromHex("5866666666666666666666666666666666666666666666666666666666666666")},
+    };
+    for (const SecretKey& key : keys) {
+        nonces.push_back({key.Scalar(), key.publicKey});
+    }
+    for (size_t keyIndex = 0; keyIndex < keys.size(); keyIndex++) {
+        for (size_t nonceIndex = 0; nonceIndex < nonces.size(); nonceIndex++) {
+            for (int m = 0; m < 6; m++) {
+                SCOPED_TRACE(testing::Message()
+                             << "key " << keyIndex << " nonce " << nonceIndex << " message " << m);
+                const Bytes message =
+                    PseudoRandomBytes(static_cast<size_t>(m * 37), static_cast<uint32_t>(m + 1));
+                const SecretKey& key = keys[keyIndex];
+                Bytes signature = key.Sign(nonces[nonceIndex].scalar, nonces[nonceIndex].point, message);
+                EXPECT_TRUE(
+                    Ed25519_Verify(signature.data(), message.data(), message.size(), key.publicKey.data()));
+                // The same signature under another key, or with S off by one, fails.
+                const SecretKey& other = keys[(keyIndex + 1) % keys.size()];
+                EXPECT_FALSE(
+                    Ed25519_Verify(signature.data(), message.data(), message.size(), other.publicKey.data()));
+                signature[32] ^= 1;
+                EXPECT_FALSE(
+                    Ed25519_Verify(signature.data(), message.data(), message.size(), key.publicKey.data()));
+            }
+        }
+    }
+}
+
+TEST(Ed25519SigningTest, OnlyTheCanonicalSpellingOfRVerifies) {
+    // With the nonce 0, R is the neutral point. Each spelling of it is hashed into k, so
+    // each gets its own S that satisfies the equation; only y = 1 with x's sign bit clear
+    // is a valid encoding.
+    const SecretKey key = Rfc8032SecretKeys()[1];
+    const Bytes message = BytesOf("update manifest");
+    const Bytes zero(32, 0);
+    struct Case {
+        const char* name;
+        const char* encodedR;
+        bool verifies;
+    };
+    const Case cases[] = {
+        {"y = 1", "0100000000000000000000000000000000000000000000000000000000000000", true},
+        {"y = p + 1", "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", false},
+        {"y = 1, x = -0", "0100000000000000000000000000000000000000000000000000000000000080", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes signature = key.Sign(zero, FromHex(c.encodedR), message);
+        EXPECT_EQ(Ed25519_Verify(signature.data(), message.data(), message.size(), key.publicKey.data()),
+                  c.verifies);
+    }
 }
 
 } // namespace
