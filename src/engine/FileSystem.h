@@ -40,11 +40,27 @@ public:
     // so a writer can tell a complete file from a cut one before it puts the file in place.
     // A file that buffers nothing has nothing to commit.
     virtual bool FlushDurable() { return true; }
+    // Hands the file's buffer to the operating system.
+    virtual void Flush() {}
+    // Switches the file to unbuffered writing.
+    virtual void ForceFlush() {}
+};
+
+// The names that ListFiles found in one directory.
+class nuFileList {
+public:
+    virtual ~nuFileList() = default;
+    virtual const char* GetBasePath() const = 0;
+    virtual int GetNumFiles() const = 0;
+    virtual const char* GetFile(int index) const = 0;
 };
 
 class nuFileSystem {
 public:
     virtual ~nuFileSystem() = default;
+
+    // The search paths exist.
+    virtual bool IsInitialized() const { return true; }
 
     // Loads a whole file found through the search paths into a buffer that the file system
     // owns, with a zero byte after the content. Returns the length, or -1 (and a null
@@ -62,6 +78,33 @@ public:
     virtual nuFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") = 0;
     // Creates an operating-system path; null when it cannot.
     virtual nuFile* OpenExplicitFileWrite(const char* osPath) = 0;
+    // Opens a file under the base path for appending, creating it when missing; null when the
+    // path is refused or the file cannot be opened.
+    virtual nuFile* OpenFileAppend(const char* relativePath, bool sync = false,
+                                   const char* basePath = "fs_savepath") {
+        (void)relativePath;
+        (void)sync;
+        (void)basePath;
+        return nullptr;
+    }
+    // The names in a directory with an extension across the search paths ("/" lists the
+    // folders); freed with FreeFileList. Null when the file system cannot list.
+    virtual nuFileList* ListFiles(const char* relativePath, const char* extension, bool sort = false,
+                                  bool fullRelativePath = false, const char* gameDir = nullptr) {
+        (void)relativePath;
+        (void)extension;
+        (void)sort;
+        (void)fullRelativePath;
+        (void)gameDir;
+        return nullptr;
+    }
+    virtual void FreeFileList(nuFileList* fileList) { delete fileList; }
+    // The operating-system path of a file below the directory that the setting names.
+    virtual const char* RelativePathToOSPath(const char* relativePath, const char* basePath = "fs_savepath") {
+        (void)relativePath;
+        (void)basePath;
+        return "";
+    }
     // Closes and deletes an open file; null is ignored.
     virtual void CloseFile(nuFile* file) = 0;
     // Moves a staged (written and closed) file onto its final name in one step, replacing

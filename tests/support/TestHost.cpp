@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corelib/CmdArgs.h"
 #include "corelib/FileFormat.h"
 #include "corelib/Lib.h"
 #include "corelib/Str.h"
@@ -191,14 +192,82 @@ void FakeCVarSystem::SetCVarFloat(const char* name, float value, int32_t) {
     values[name != nullptr ? name : ""] = text;
 }
 
+void FakeCVarSystem::Register(nuCVar* cvar) {
+    registered.push_back(cvar);
+    const std::string name = cvar->GetName();
+    variables[name] = cvar;
+    auto set = values.find(name);
+    if (set != values.end()) {
+        cvar->SetString(set->second.c_str());
+        values.erase(set);
+    }
+}
+
+void FakeCVarSystem::SetCVarString(const char* name, const char* value, int32_t) {
+    auto var = variables.find(name != nullptr ? name : "");
+    if (var != variables.end()) {
+        var->second->SetString(value);
+        return;
+    }
+    values[name != nullptr ? name : ""] = value != nullptr ? value : "";
+}
+
+bool FakeCVarSystem::IsPrivateCommandText(const char* text) const {
+    nuCmdArgs args(text, false);
+    for (int i = 0; i < args.Argc(); i++) {
+        for (const std::string& name : privateNames) {
+            if (nuStr::Icmp(args.Argv(i), name.c_str()) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool FakeCVarSystem::Command(const nuCmdArgs& args) {
+    std::string name = args.Argv(0);
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+        name.erase(0, 1);
+    }
+    std::string found;
+    for (const auto& [known, var] : variables) {
+        if (nuStr::Icmp(known.c_str(), name.c_str()) == 0) {
+            found = known;
+        }
+    }
+    for (const auto& [known, value] : values) {
+        if (nuStr::Icmp(known.c_str(), name.c_str()) == 0) {
+            found = known;
+        }
+    }
+    if (found.empty()) {
+        return false;
+    }
+    if (args.Argc() == 1) {
+        nuLib::Printf("\"%s\" is:\"%s\"\n", found.c_str(), GetCVarString(found.c_str()));
+    } else {
+        SetCVarString(found.c_str(), args.Args(1, -1), 0);
+    }
+    return true;
+}
+
+void FakeCVarSystem::CommandCompletion(void (*callback)(const char* name)) {
+    for (const auto& [name, var] : variables) {
+        callback(name.c_str());
+    }
+    for (const auto& [name, value] : values) {
+        callback(name.c_str());
+    }
+}
+
 void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags,
-                                    const char* description) {
+                                    const char* description, argCompleter_t completer) {
     const std::string key = name != nullptr ? name : "";
     if (commands.count(key) != 0) {
         nuLib::Printf("%s already defined\n", key.c_str());
         return;
     }
-    commands[key] = command_t{function, flags, description != nullptr ? description : ""};
+    commands[key] = command_t{function, flags, description != nullptr ? description : "", completer};
 }
 
 TestHost::TestHost()
@@ -375,10 +444,14 @@ bool IsUnsafeRelativePath(const std::string& path) {
 
 } // namespace
 
-nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath, bool write) {
-    opened.push_back((write ? "w:" : "r:") + key);
+nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath, bool write, bool append) {
+    opened.push_back((append ? "a:" : write ? "w:" : "r:") + key);
     Entry* entry;
-    if (write) {
+    if (append) {
+        entry = &files[key];
+        entry->reportedLength.reset();
+        entry->timestamp = clock++;
+    } else if (write) {
         entry = &files[key];
         entry->data.clear();
         entry->reportedLength.reset();
@@ -391,7 +464,23 @@ nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath
         entry = &it->second;
     }
     openFiles++;
-    return new FakeFile(*entry, fullPath, write);
+    FakeFile* file = new FakeFile(*entry, fullPath, write || append);
+    if (append) {
+        file->Seek(0, FS_SEEK_END);
+    }
+    return file;
+}
+
+nuFile* FakeFileSystem::OpenFileAppend(const char* relativePath, bool, const char*) {
+    if (relativePath == nullptr || IsUnsafeRelativePath(relativePath)) {
+        return nullptr;
+    }
+    return Open(relativePath, searchRoot + relativePath, true, true);
+}
+
+const char* FakeFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {
+    osPath = std::string("savepath/") + (relativePath != nullptr ? relativePath : "");
+    return osPath.c_str();
 }
 
 int32_t FakeFileSystem::ReadFile(const char* relativePath, void** buffer, uint32_t* timestamp) {

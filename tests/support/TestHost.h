@@ -167,7 +167,15 @@ public:
 // good); a name found only there reads as that variable's value.
 class FakeCVarSystem : public nuCVarSystem {
 public:
+    void Init() override {
+        initialized = true;
+        initCalls++;
+    }
+    void Shutdown() override { shutdownCalls++; }
     bool IsInitialized() const override { return initialized; }
+    // Records the record in `registered` and answers for it by name from then on; a value
+    // set by name before keeps its place, as the real system keeps it.
+    void Register(nuCVar* cvar) override;
     nuCVar* Find(const char* name) override;
     const char* GetCVarString(const char* name) const override;
     bool GetCVarBool(const char* name) const override;
@@ -178,9 +186,20 @@ public:
     void SetCVarBool(const char* name, bool value, int32_t flags) override;
     // The same; a plain text takes the value as nuCVar::SetFloat writes it.
     void SetCVarFloat(const char* name, float value, int32_t flags) override;
+    void SetCVarString(const char* name, const char* value, int32_t flags) override;
     void SetModifiedFlags(int32_t flags) override { modifiedFlags |= flags; }
+    // Whether one of the text's words is a name of privateNames (letter case ignored).
+    bool IsPrivateCommandText(const char* text) const override;
+    // A variable of `variables` or `values`: one argument prints "name is:"value"",
+    // more set it to the rest joined with blanks.
+    bool Command(const nuCmdArgs& args) override;
+    void CommandCompletion(void (*callback)(const char* name)) override;
 
     bool initialized = true;
+    int initCalls = 0;
+    int shutdownCalls = 0;
+    std::vector<nuCVar*> registered;
+    std::set<std::string> privateNames;
     int32_t modifiedFlags = 0;
     std::map<std::string, std::string> values;
     std::map<std::string, nuCVar*> variables;
@@ -216,6 +235,11 @@ public:
     nuFile* OpenExplicitFileRead(const char* osPath) override;
     nuFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
     nuFile* OpenExplicitFileWrite(const char* osPath) override;
+    // Keeps what the file holds and writes behind it; refused like OpenFileWrite.
+    nuFile* OpenFileAppend(const char* relativePath, bool sync, const char* basePath) override;
+    bool IsInitialized() const override { return initialized; }
+    // "savepath/" and the relative path; the save path's files live in the map under it.
+    const char* RelativePathToOSPath(const char* relativePath, const char* basePath) override;
     void CloseFile(nuFile* file) override;
     // Moves the staged file's entry onto the final name (relative paths checked as
     // OpenFileWrite checks them); refused while promoteFails is set.
@@ -246,12 +270,14 @@ public:
     int readBuffers = 0;
     // When set, every promotion fails, as on a file system that cannot rename.
     bool promoteFails = false;
+    bool initialized = true;
 
 private:
-    nuFile* Open(const std::string& key, const std::string& fullPath, bool write);
+    nuFile* Open(const std::string& key, const std::string& fullPath, bool write, bool append = false);
     bool Move(const std::string& from, const std::string& to);
 
     std::string relativePath; // the last answer of OSPathToRelativePath
+    std::string osPath;       // the last answer of RelativePathToOSPath
 };
 
 // Declarations by name. Every lookup is recorded; a name in `materials` finds its own
@@ -286,10 +312,12 @@ public:
         cmdFunction_t function = nullptr;
         int flags = 0;
         std::string description;
+        argCompleter_t completer = nullptr;
     };
 
     // A name already taken prints "%s already defined" through the host and is not replaced.
-    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description) override;
+    void AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
+                    argCompleter_t completer = nullptr) override;
     void BufferCommandText(cmdExecution_t exec, const char* text) override {
         buffered.emplace_back(exec, text != nullptr ? text : "");
     }
@@ -303,8 +331,13 @@ class FakeConsole : public nuConsole {
 public:
     bool Active() override { return active; }
     void SetCompletionAnchor(float x, float y) override { anchors.emplace_back(x, y); }
+    void Print(const char* text) override { printed += text != nullptr ? text : ""; }
+    void ClearNotifyLines() override { notifyClears++; }
 
     bool active = false;
+    // Everything printed to the console, as one text.
+    std::string printed;
+    int notifyClears = 0;
     std::vector<std::pair<float, float>> anchors;
 };
 
@@ -324,8 +357,16 @@ public:
     void UpdateScreen(bool outOfSequence) override { screenUpdates.push_back(outOfSequence); }
     bool IsGuiActive() override { return guiActive; }
     void SetPlayingSoundWorld() override { soundWorldChoices++; }
+    void UpdateLoadingScreen() override { loadingScreenUpdates++; }
+    void Stop() override { stops++; }
+    bool IsMultiplayer() override { return multiplayer; }
+    void StartMenu(bool playIntro) override { menuStarts.push_back(playIntro); }
 
     bool guiActive = false;
+    bool multiplayer = false;
+    int loadingScreenUpdates = 0;
+    int stops = 0;
+    std::vector<bool> menuStarts;
     std::vector<bool> screenUpdates;
     int soundWorldChoices = 0;
 };
