@@ -6,7 +6,8 @@
 // Input: one mode byte (bit 0 multiplayer, bit 1 cheats allowed, bit 2 the text arrives as
 // a file run by exec instead of buffered text, bits 3-4 the number of extra passes), then
 // the text. "inc.cfg" holds the text too, so it can exec itself; the variable "loop" holds
-// "vstr loop" and "macro" holds the text.
+// "vstr loop" and "macro" holds the text. An input that buffers itself runs the pass to its
+// line limit, which is slow: the tests' short pass keeps few executions.
 //
 // Beyond surviving: the buffer never holds more than 65,536 bytes, the bytes behind its
 // content are zero after every pass, and a pass always ends.

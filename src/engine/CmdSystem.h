@@ -66,9 +66,10 @@ public:
     virtual void ExecuteCommandBuffer() {}
 
     // Completes file and folder names below `folder` with the extensions given (a list
-    // ended by null).
+    // ended by null). The strip flag is an int: a bool in front of the variable arguments
+    // would be promoted, which va_start does not allow.
     virtual void ArgCompletion_Path(const nuCmdArgs& args, void (*callback)(const char* text),
-                                    const char* folder, bool stripFolder, ...) {
+                                    const char* folder, int stripFolder, ...) {
         (void)args;
         (void)callback;
         (void)folder;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "corelib/CmdArgs.h"
 #include "corelib/FileFormat.h"
@@ -476,6 +477,54 @@ nuFile* FakeFileSystem::OpenFileAppend(const char* relativePath, bool, const cha
         return nullptr;
     }
     return Open(relativePath, searchRoot + relativePath, true, true);
+}
+
+namespace {
+
+class FakeFileList : public nuFileList {
+public:
+    const char* GetBasePath() const override { return base.c_str(); }
+    int GetNumFiles() const override { return static_cast<int>(names.size()); }
+    const char* GetFile(int index) const override { return names[static_cast<size_t>(index)].c_str(); }
+
+    std::string base;
+    std::vector<std::string> names;
+};
+
+} // namespace
+
+nuFileList* FakeFileSystem::ListFiles(const char* relativePath, const char* extension, bool, bool,
+                                      const char*) {
+    auto list = std::make_unique<FakeFileList>();
+    list->base = relativePath != nullptr ? relativePath : "";
+    // Leading and trailing slashes do not change the folder.
+    std::string folder = list->base;
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    while (!folder.empty() && folder.front() == '/') {
+        folder.erase(0, 1);
+    }
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const std::string wanted = extension != nullptr ? extension : "";
+    std::set<std::string> found;
+    for (const auto& [path, entry] : files) {
+        if (path.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string rest = path.substr(prefix.size());
+        const size_t slash = rest.find('/');
+        if (wanted == "/") {
+            if (slash != std::string::npos) {
+                found.insert(prefix + rest.substr(0, slash));
+            }
+        } else if (slash == std::string::npos && rest.size() >= wanted.size() &&
+                   rest.compare(rest.size() - wanted.size(), wanted.size(), wanted) == 0) {
+            found.insert(prefix + rest);
+        }
+    }
+    list->names.assign(found.begin(), found.end());
+    return list.release();
 }
 
 const char* FakeFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {

@@ -238,6 +238,10 @@ public:
     // Keeps what the file holds and writes behind it; refused like OpenFileWrite.
     nuFile* OpenFileAppend(const char* relativePath, bool sync, const char* basePath) override;
     bool IsInitialized() const override { return initialized; }
+    // The files directly in a folder (slashes around its name ignored) with the extension
+    // ("/" the folders that hold files), with the folder in front of each name; sorted.
+    nuFileList* ListFiles(const char* relativePath, const char* extension, bool sort, bool fullRelativePath,
+                          const char* gameDir) override;
     // "savepath/" and the relative path; the save path's files live in the map under it.
     const char* RelativePathToOSPath(const char* relativePath, const char* basePath) override;
     void CloseFile(nuFile* file) override;

@@ -62,6 +62,8 @@ void nuCmdSystemLocal::Init() {
     wait = 0;
     waitMsec = 0;
     waitMsecSet = false;
+    // Text left from an earlier run may hold private values: emptied means zeroed.
+    std::memset(textBuf, 0, static_cast<size_t>(textLength));
     textLength = 0;
 }
 
@@ -78,6 +80,8 @@ void nuCmdSystemLocal::Shutdown() {
     }
     tokenizedCmds.clear();
     queuedReload.Clear();
+    std::memset(textBuf, 0, static_cast<size_t>(textLength));
+    textLength = 0;
 }
 
 void nuCmdSystemLocal::AddCommand(const char* name, cmdFunction_t function, int flags,
@@ -387,7 +391,7 @@ void nuCmdSystemLocal::ExecuteTokenizedString(const nuCmdArgs& args) {
 //
 
 void nuCmdSystemLocal::ArgCompletion_Path(const nuCmdArgs& args, void (*callback)(const char* text),
-                                          const char* folder, bool stripFolder, ...) {
+                                          const char* folder, int stripFolder, ...) {
     if (callback == nullptr) {
         return;
     }

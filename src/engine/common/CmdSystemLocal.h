@@ -32,7 +32,7 @@ public:
     void BufferCommandText(cmdExecution_t exec, const char* text) override;
     void ExecuteCommandBuffer() override;
     void ArgCompletion_Path(const nuCmdArgs& args, void (*callback)(const char* text), const char* folder,
-                            bool stripFolder, ...) override;
+                            int stripFolder, ...) override;
     void ArgCompletion_Decl(const nuCmdArgs& args, void (*callback)(const char* text), int type) override;
     void BufferCommandArgs(cmdExecution_t exec, const nuCmdArgs& args) override;
     void QueueReloadEngine(const nuCmdArgs& args) override;

@@ -220,6 +220,24 @@ TEST_F(CmdSystemTest, FreedBufferEndIsZeroAfterEveryLine) {
     }
 }
 
+TEST_F(CmdSystemTest, ARestartEmptiesTheBufferToZeros) {
+    // Text held back by a wait survives until the system starts again.
+    Run("waitMsec 2147483000;rec secret\n");
+    ASSERT_GT(system.BufferLength(), 0);
+    for (int restart = 0; restart < 2; restart++) {
+        if (restart == 0) {
+            system.Init();
+        } else {
+            Run("waitMsec 2147483000;rec secret\n");
+            system.Shutdown();
+        }
+        EXPECT_EQ(system.BufferLength(), 0);
+        const char* data = system.BufferData();
+        EXPECT_EQ(std::count(data, data + nuCmdSystemLocal::MAX_CMD_BUFFER, '\0'),
+                  nuCmdSystemLocal::MAX_CMD_BUFFER);
+    }
+}
+
 TEST_F(CmdSystemTest, TokenizedCommandsKeepTheirArgumentsWhole) {
     nuCmdArgs args;
     args.AppendArg("rec");
@@ -333,6 +351,30 @@ TEST_F(CmdSystemTest, CompletionOffersNamesAndArguments) {
     host.cvars.values = {{"com_a", "1"}, {"com_b", "2"}};
     system.ArgCompletion("VSTR co", collect);
     EXPECT_EQ(offered, (std::vector<std::string>{"VSTR com_a", "VSTR com_b"}));
+}
+
+TEST_F(CmdSystemTest, ExecCompletesConfigFilesAndFoldersAndReusesItsList) {
+    host.fileSystem.AddFile("autoexec.cfg", "");
+    host.fileSystem.AddFile("default.cfg", "");
+    host.fileSystem.AddFile("readme.txt", "");
+    host.fileSystem.AddFile("configs/extra.cfg", "");
+    std::vector<std::string> offered;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &offered;
+    auto collect = [](const char* text) { sink->push_back(text); };
+
+    system.ArgCompletion("exec a", collect);
+    EXPECT_EQ(offered, (std::vector<std::string>{"exec configs/", "exec autoexec.cfg", "exec default.cfg"}));
+
+    offered.clear();
+    system.ArgCompletion("exec configs/e", collect);
+    EXPECT_EQ(offered, (std::vector<std::string>{"exec configs/extra.cfg"}));
+
+    // The same key again answers from the stored list, even after the files changed.
+    offered.clear();
+    host.fileSystem.AddFile("configs/more.cfg", "");
+    system.ArgCompletion("exec configs/e", collect);
+    EXPECT_EQ(offered, (std::vector<std::string>{"exec configs/extra.cfg"}));
 }
 
 TEST_F(CmdSystemTest, QueuedReloadRunsOnce) {
