@@ -27,3 +27,4 @@ kelvanor_fuzz_target(module_symbols RUNS 5000)
 kelvanor_fuzz_target(pack RUNS 6000 SOURCES ${PROJECT_SOURCE_DIR}/tests/engine/files/PackFixture.cpp
     LIBS files PkgConfig::MINIZIP ZLIB::ZLIB)
 kelvanor_fuzz_target(file_values LIBS files)
+kelvanor_fuzz_target(cmd_buffer RUNS 300)

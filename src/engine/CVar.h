@@ -294,6 +294,7 @@ public:
             return;
         }
         nuCVar* record = pendingHead;
+        handedOverHead = record;
         pendingHead = HandedOver();
         while (record != nullptr) {
             nuCVar* older = record->next;
@@ -302,9 +303,20 @@ public:
         }
     }
     static bool PendingHandedOver() { return pendingHead == HandedOver(); }
+    // Calls fn with every record that was handed over, in the order of the hand-over. A
+    // later start-up over another system in the same process (the engine core's tests start
+    // it many times) registers them there again.
+    template <typename F>
+    static void ForEachHandedOver(F fn) {
+        for (nuCVar* record = handedOverHead; record != nullptr; record = record->next) {
+            fn(record);
+        }
+    }
 
     // The pending list: null, the most recently linked record, or HandedOver().
     inline static nuCVar* pendingHead = nullptr;
+    // The head of the list as it was handed over; the records keep their links.
+    inline static nuCVar* handedOverHead = nullptr;
 
 protected:
     // For the system's own variables, which are never linked.

@@ -15,6 +15,15 @@
 #include "corelib/Defines.h"
 #include "engine/File.h"
 
+// The names that ListFiles found in one directory.
+class nuFileList {
+public:
+    virtual ~nuFileList() = default;
+    virtual const char* GetBasePath() const = 0;
+    virtual int GetNumFiles() const = 0;
+    virtual const char* GetFile(int index) const = 0;
+};
+
 class nuFileSystem {
 public:
     virtual ~nuFileSystem() = default;
@@ -99,6 +108,18 @@ public:
     virtual nuFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") = 0;
     virtual nuFile* OpenFileAppend(const char* relativePath, bool sync = false,
                                    const char* basePath = "fs_basepath") = 0;
+    // The names in a directory with an extension across the search path ("/" lists the
+    // folders); freed with FreeFileList. Null while the file system cannot list.
+    virtual nuFileList* ListFiles(const char* relativePath, const char* extension, bool sort = false,
+                                  bool fullRelativePath = false, const char* gameDir = nullptr) {
+        (void)relativePath;
+        (void)extension;
+        (void)sort;
+        (void)fullRelativePath;
+        (void)gameDir;
+        return nullptr;
+    }
+    virtual void FreeFileList(nuFileList* fileList) { delete fileList; }
     // 0 read, 1 write, 2 append.
     virtual nuFile* OpenFileByMode(const char* relativePath, int mode) = 0;
     // Operating-system paths, outside every root.

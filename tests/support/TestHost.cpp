@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "corelib/CmdArgs.h"
 #include "corelib/FileFormat.h"
 #include "corelib/Lib.h"
 #include "corelib/Str.h"
@@ -217,6 +219,74 @@ void FakeCVarSystem::SetCVarFloat(const char* name, float value, int32_t) {
     values[name != nullptr ? name : ""] = text;
 }
 
+void FakeCVarSystem::Register(nuCVar* cvar) {
+    registered.push_back(cvar);
+    const std::string name = cvar->GetName();
+    variables[name] = cvar;
+    auto set = values.find(name);
+    if (set != values.end()) {
+        cvar->SetString(set->second.c_str());
+        values.erase(set);
+    }
+}
+
+void FakeCVarSystem::SetCVarString(const char* name, const char* value, int32_t) {
+    auto var = variables.find(name != nullptr ? name : "");
+    if (var != variables.end()) {
+        var->second->SetString(value);
+        return;
+    }
+    values[name != nullptr ? name : ""] = value != nullptr ? value : "";
+}
+
+bool FakeCVarSystem::IsPrivateCommandText(const char* text) const {
+    nuCmdArgs args(text, false);
+    for (int i = 0; i < args.Argc(); i++) {
+        for (const std::string& name : privateNames) {
+            if (nuStr::Icmp(args.Argv(i), name.c_str()) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool FakeCVarSystem::Command(const nuCmdArgs& args) {
+    std::string name = args.Argv(0);
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+        name.erase(0, 1);
+    }
+    std::string found;
+    for (const auto& [known, var] : variables) {
+        if (nuStr::Icmp(known.c_str(), name.c_str()) == 0) {
+            found = known;
+        }
+    }
+    for (const auto& [known, value] : values) {
+        if (nuStr::Icmp(known.c_str(), name.c_str()) == 0) {
+            found = known;
+        }
+    }
+    if (found.empty()) {
+        return false;
+    }
+    if (args.Argc() == 1) {
+        nuLib::Printf("\"%s\" is:\"%s\"\n", found.c_str(), GetCVarString(found.c_str()));
+    } else {
+        SetCVarString(found.c_str(), args.Args(1, -1), 0);
+    }
+    return true;
+}
+
+void FakeCVarSystem::CommandCompletion(void (*callback)(const char* name)) {
+    for (const auto& [name, var] : variables) {
+        callback(name.c_str());
+    }
+    for (const auto& [name, value] : values) {
+        callback(name.c_str());
+    }
+}
+
 void RecordingCmdSystem::AddCommand(const char* name, cmdFunction_t function, int flags, const char* description,
                                     argCompletion_t argCompletion) {
     const std::string key = name != nullptr ? name : "";
@@ -238,6 +308,10 @@ TestHost::TestHost()
     nuLib::hostSys = &sys;
     nuLib::hostCommon = &common;
     nuLib::hostCVarSystem = &cvars;
+    // The records' own pointer to the system stays clear: start-up sets it, and no record
+    // may keep pointing at a host that is gone.
+    savedGlobalCVars = cvarSystem;
+    cvarSystem = nullptr;
     nuLib::hostFileSystem = &fileSystem;
     cmdSystem = &cmds;
     nuLib::hostDeclManager = &declManager;
@@ -256,6 +330,7 @@ TestHost::TestHost()
 }
 
 TestHost::~TestHost() {
+    cvarSystem = savedGlobalCVars;
     nuLib::hostSys = savedSys;
     nuLib::hostCommon = savedCommon;
     nuLib::hostCVarSystem = savedCVars;
@@ -409,10 +484,7 @@ nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath
         entry = &files[key];
         entry->reportedLength.reset();
         entry->timestamp = clock++;
-        openFiles++;
-        return new FakeFile(*entry, fullPath, true, entry->data.size());
-    }
-    if (write) {
+    } else if (write) {
         entry = &files[key];
         entry->data.clear();
         entry->reportedLength.reset();
@@ -425,7 +497,64 @@ nuFile* FakeFileSystem::Open(const std::string& key, const std::string& fullPath
         entry = &it->second;
     }
     openFiles++;
-    return new FakeFile(*entry, fullPath, write);
+    FakeFile* file = new FakeFile(*entry, fullPath, write || append);
+    if (append) {
+        file->Seek(0, FS_SEEK_END);
+    }
+    return file;
+}
+
+namespace {
+
+class FakeFileList : public nuFileList {
+public:
+    const char* GetBasePath() const override { return base.c_str(); }
+    int GetNumFiles() const override { return static_cast<int>(names.size()); }
+    const char* GetFile(int index) const override { return names[static_cast<size_t>(index)].c_str(); }
+
+    std::string base;
+    std::vector<std::string> names;
+};
+
+} // namespace
+
+nuFileList* FakeFileSystem::ListFiles(const char* relativePath, const char* extension, bool, bool,
+                                      const char*) {
+    auto list = std::make_unique<FakeFileList>();
+    list->base = relativePath != nullptr ? relativePath : "";
+    // Leading and trailing slashes do not change the folder.
+    std::string folder = list->base;
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    while (!folder.empty() && folder.front() == '/') {
+        folder.erase(0, 1);
+    }
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const std::string wanted = extension != nullptr ? extension : "";
+    std::set<std::string> found;
+    for (const auto& [path, entry] : files) {
+        if (path.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string rest = path.substr(prefix.size());
+        const size_t slash = rest.find('/');
+        if (wanted == "/") {
+            if (slash != std::string::npos) {
+                found.insert(prefix + rest.substr(0, slash));
+            }
+        } else if (slash == std::string::npos && rest.size() >= wanted.size() &&
+                   rest.compare(rest.size() - wanted.size(), wanted.size(), wanted) == 0) {
+            found.insert(prefix + rest);
+        }
+    }
+    list->names.assign(found.begin(), found.end());
+    return list.release();
+}
+
+const char* FakeFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {
+    builtPath = std::string("savepath/") + (relativePath != nullptr ? relativePath : "");
+    return builtPath.c_str();
 }
 
 int32_t FakeFileSystem::ReadFile(const char* relativePath, void** buffer, int64_t* timestamp) {
@@ -548,11 +677,6 @@ bool FakeFileSystem::FilenameCompare(const char* a, const char* b) const {
             return false;
         }
     }
-}
-
-const char* FakeFileSystem::RelativePathToOSPath(const char* relativePath, const char*) {
-    builtPath = searchRoot + (relativePath != nullptr ? relativePath : "");
-    return builtPath.c_str();
 }
 
 const char* FakeFileSystem::BuildOSPath(const char* base, const char* game, const char* relative) {

@@ -178,7 +178,18 @@ public:
 // good); a name found only there reads as that variable's value.
 class FakeCVarSystem : public nuCVarSystem {
 public:
+    void Init() override {
+        initialized = true;
+        initCalls++;
+    }
+    void Shutdown() override {
+        initialized = false;
+        shutdownCalls++;
+    }
     bool IsInitialized() const override { return initialized; }
+    // Records the record in `registered` and answers for it by name from then on; a value
+    // set by name before keeps its place, as the real system keeps it.
+    void Register(nuCVar* cvar) override;
     nuCVar* Find(const char* name) override;
     const char* GetCVarString(const char* name) const override;
     bool GetCVarBool(const char* name) const override;
@@ -189,24 +200,23 @@ public:
     void SetCVarBool(const char* name, bool value, int32_t flags) override;
     // The same; a plain text takes the value as nuCVar::SetFloat writes it.
     void SetCVarFloat(const char* name, float value, int32_t flags) override;
-    void SetModifiedFlags(int32_t flags) override { modifiedFlags |= flags; }
-
-    // The rest answers as a system that holds only these texts: sets store plain texts,
-    // numbers read them, the commands and dictionaries do nothing.
-    void Init() override { initialized = true; }
-    void Shutdown() override { initialized = false; }
-    void Register(nuCVar*) override {}
-    void SetCVarString(const char* name, const char* value, int32_t) override {
-        values[name != nullptr ? name : ""] = value != nullptr ? value : "";
-    }
+    void SetCVarString(const char* name, const char* value, int32_t flags) override;
     void SetCVarInteger(const char* name, int32_t value, int32_t) override {
         values[name != nullptr ? name : ""] = std::to_string(value);
     }
     float GetCVarFloat(const char* name) const override {
         return static_cast<float>(std::strtod(GetCVarString(name), nullptr));
     }
-    bool Command(const nuCmdArgs&) override { return false; }
-    void CommandCompletion(void (*)(const char*)) override {}
+    void SetModifiedFlags(int32_t flags) override { modifiedFlags |= flags; }
+    // Whether one of the text's words is a name of privateNames (letter case ignored).
+    bool IsPrivateCommandText(const char* text) const override;
+    // A variable of `variables` or `values`: one argument prints "name is:"value"",
+    // more set it to the rest joined with blanks.
+    bool Command(const nuCmdArgs& args) override;
+    void CommandCompletion(void (*callback)(const char* name)) override;
+
+    // The rest answers as a system that holds only these texts: the dictionaries and the
+    // configuration do nothing.
     void ArgCompletion(const char*, void (*)(const char*)) override {}
     int32_t GetModifiedFlags() const override { return modifiedFlags; }
     void ClearModifiedFlags(int32_t flags) override { modifiedFlags &= ~flags; }
@@ -220,12 +230,16 @@ public:
     bool MentionsPrivateCVar(const char* text) const override;
 
     bool initialized = true;
+    int initCalls = 0;
+    int shutdownCalls = 0;
+    std::vector<nuCVar*> registered;
     int32_t modifiedFlags = 0;
     std::map<std::string, std::string> values;
     std::map<std::string, nuCVar*> variables;
     std::vector<std::string> privateValues;
     std::vector<std::string> privateNames;
 };
+
 
 // Files held in memory. Relative paths are the search path's files (and where writes
 // under a base-path setting land); a file opened from a named game directory is the one
@@ -254,7 +268,7 @@ public:
     void Init() override {}
     void Restart() override {}
     void Shutdown(bool) override {}
-    bool IsInitialized() const override { return true; }
+    bool IsInitialized() const override { return initialized; }
     bool PerformingCopyFiles() const override { return false; }
     // searchRoot + the path.
     const char* RelativePathToOSPath(const char* relativePath, const char* rootVariableName) override;
@@ -270,6 +284,10 @@ public:
     void FreeFile(void* buffer) override;
     int32_t WriteFile(const char* relativePath, const void* buffer, int32_t size,
                       const char* rootVariableName) override;
+    // The files directly in a folder (slashes around its name ignored) with the extension
+    // ("/" the folders that hold files), with the folder in front of each name; sorted.
+    nuFileList* ListFiles(const char* relativePath, const char* extension, bool sort, bool fullRelativePath,
+                          const char* gameDir) override;
     // Moves the staged file's entry onto the final name (relative paths checked as
     // OpenFileWrite checks them); refused while promoteFails is set.
     bool PromoteFile(const char* stagedPath, const char* finalPath, const char* rootVariableName) override;
@@ -342,6 +360,7 @@ public:
     bool promoteFails = false;
     // What files reported through AddToReadCount since the last reset.
     int32_t readCount = 0;
+    bool initialized = true;
 
 private:
     nuFile* Open(const std::string& key, const std::string& fullPath, bool write, bool append = false);
@@ -404,8 +423,13 @@ class FakeConsole : public nuConsole {
 public:
     bool Active() override { return active; }
     void SetCompletionAnchor(float x, float y) override { anchors.emplace_back(x, y); }
+    void Print(const char* text) override { printed += text != nullptr ? text : ""; }
+    void ClearNotifyLines() override { notifyClears++; }
 
     bool active = false;
+    // Everything printed to the console, as one text.
+    std::string printed;
+    int notifyClears = 0;
     std::vector<std::pair<float, float>> anchors;
 };
 
@@ -425,10 +449,16 @@ public:
     void UpdateScreen(bool outOfSequence) override { screenUpdates.push_back(outOfSequence); }
     bool IsGuiActive() override { return guiActive; }
     void SetPlayingSoundWorld() override { soundWorldChoices++; }
+    void UpdateLoadingScreen() override { loadingScreenUpdates++; }
+    void Stop() override { stops++; }
     bool IsMultiplayer() override { return multiplayer; }
+    void StartMenu(bool playIntro) override { menuStarts.push_back(playIntro); }
 
     bool guiActive = false;
     bool multiplayer = false;
+    int loadingScreenUpdates = 0;
+    int stops = 0;
+    std::vector<bool> menuStarts;
     std::vector<bool> screenUpdates;
     int soundWorldChoices = 0;
 };
@@ -504,6 +534,7 @@ private:
     nuCVarSystem* savedCVars;
     nuFileSystem* savedFileSystem;
     nuCmdSystem* savedCmdSystem;
+    nuCVarSystem* savedGlobalCVars = nullptr;
     nuDeclManager* savedDeclManager;
     nuConsole* savedConsole;
     nuKeyInput* savedKeyInput;

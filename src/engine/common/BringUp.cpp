@@ -103,10 +103,7 @@ nuCVar r_vyrneDefaultsMigrated("r_vyrneDefaultsMigrated", "0", CVAR_INTEGER | SY
                                "number of one-time Kelvanor renderer default migrations already applied");
 nuCVar ui_retainedDefaultMigrated("ui_retainedDefaultMigrated", "0", CVAR_BOOL | SYSTEM_STATIC_ARCHIVE,
                                   "one-time migration flag for Kelvanor's retained interface default");
-nuCVar com_skipRenderer("com_skipRenderer", "0", CVAR_BOOL | CVAR_SYSTEM, "skip the renderer completely");
-nuCVar net_serverDedicated("net_serverDedicated", "0",
-                           CVAR_INTEGER | CVAR_SYSTEM | CVAR_SERVERINFO | CVAR_NEVER_CHEAT,
-                           "1 = text console dedicated server, 2 = graphical dedicated server", 0.0f, 2.0f);
+// com_skipRenderer and net_serverDedicated belong to the common object (CommonCVars.cpp).
 
 struct nuEngineBringUp::step_t {
     const char* name;

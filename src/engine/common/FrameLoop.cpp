@@ -40,8 +40,6 @@ nuCVar
                                "development probe: once a second, stall one frame this many milliseconds, so "
                                "hitch catch-up can be measured without a real hitch; requires cheats",
                                0.0f, 1000.0f);
-nuCVar com_forceGenericSIMD("com_forceGenericSIMD", "0", CVAR_BOOL | CVAR_SYSTEM | CVAR_NEVER_CHEAT,
-                            "force generic platform independent SIMD");
 
 nuFrameLoop frameLoop;
 
