@@ -1,6 +1,7 @@
-// The image library's codec beside the references, side by side in one run: inflate beside
-// zlib's uncompress over a fixed corpus (made at start-up from the tests' generators, each
-// compressed by zlib at level 6).
+// The image library's codec beside the references, side by side in one run, over a fixed
+// corpus made at start-up from the codec tests' generators: inflate beside zlib's uncompress
+// (streams compressed by zlib at level 6), and deflate at levels 1, 6 and 9 beside zlib's
+// compress2 at the same level, with the output sizes as counters.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "CodecCorpus.h"
+#include "render/image/Deflate.h"
 #include "render/image/Inflate.h"
 
 namespace {
@@ -75,5 +77,51 @@ void BM_Inflate_ZlibUncompress(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalBytes));
 }
 BENCHMARK(BM_Inflate_ZlibUncompress);
+
+} // namespace
+
+namespace {
+
+// Deflate at one level beside zlib's compress2 at the same level over the same corpus; the
+// counters give the output size as a share of the input, so the two rows compare directly.
+void BM_Deflate_Ours(benchmark::State& state) {
+    const compressedCorpus_t& corpus = Corpus();
+    const int level = int(state.range(0));
+    Bytes out;
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const Bytes& input : corpus.inputs) {
+            out.resize(Deflate_CompressBound(input.size()));
+            total += Deflate_Compress(input.data(), input.size(), out.data(), level);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalBytes));
+    state.counters["ratio"] = double(total) / double(corpus.totalBytes);
+    state.counters["bytes_out"] = double(total);
+}
+BENCHMARK(BM_Deflate_Ours)->Arg(1)->Arg(6)->Arg(9);
+
+void BM_Deflate_ZlibCompress2(benchmark::State& state) {
+    const compressedCorpus_t& corpus = Corpus();
+    const int level = int(state.range(0));
+    Bytes out;
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const Bytes& input : corpus.inputs) {
+            out.resize(compressBound(uLong(input.size())));
+            uLongf length = out.size();
+            compress2(out.data(), &length, input.data(), uLong(input.size()), level);
+            total += length;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.totalBytes));
+    state.counters["ratio"] = double(total) / double(corpus.totalBytes);
+    state.counters["bytes_out"] = double(total);
+}
+BENCHMARK(BM_Deflate_ZlibCompress2)->Arg(1)->Arg(6)->Arg(9);
 
 } // namespace

@@ -2,6 +2,8 @@
 //
 // Input: one mode byte, two bytes of output size (little-endian), then the compressed bytes.
 // Mode bit 0 reads them as raw deflate data, else as a zlib stream with the checksum checked.
+// Mode bit 1 instead compresses the bytes with our deflater at level (mode >> 2) % 10, and
+// both zlib and our inflater must read them back.
 // Beyond surviving: produced and consumed sizes stay within the buffers, a zlib stream that
 // zlib itself decodes to exactly the output size decodes the same here, and for outputs small
 // enough that no window limit applies, what we accept zlib accepts too.
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "render/image/Deflate.h"
 #include "render/image/Inflate.h"
 
 namespace {
@@ -43,6 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t outSize = in.U16();
     const uint8_t* src = reinterpret_cast<const uint8_t*>(in.Rest());
     const size_t srcLength = in.Left();
+
+    if (mode & 2) {
+        std::string stream(Deflate_CompressBound(srcLength), '\0');
+        uint8_t* out = reinterpret_cast<uint8_t*>(stream.data());
+        const size_t length = Deflate_Compress(src, srcLength, out, (mode >> 2) % 10);
+        FUZZ_CHECK(length != 0 && length <= stream.size(), "compressed length " + std::to_string(length));
+        std::unique_ptr<uint8_t[]> back(new uint8_t[srcLength + 1]);
+        const int result = Inflate_Decompress(out, length, back.get(), srcLength, true);
+        FUZZ_CHECK(result == INFLATE_OK && std::memcmp(back.get(), src, srcLength) == 0,
+                   std::string("our own stream reads back: ") + Inflate_ResultText(result));
+        std::string reference;
+        FUZZ_CHECK(ZlibDecodes(out, length, srcLength, reference) &&
+                       std::memcmp(reference.data(), src, srcLength) == 0,
+                   "zlib reads our stream back");
+        return 0;
+    }
 
     std::unique_ptr<uint8_t[]> dst(new uint8_t[outSize + 1]);
     if (mode & 1) {
