@@ -20,3 +20,4 @@ kelvanor_fuzz_target(entity_strings)
 kelvanor_fuzz_target(pack RUNS 6000 SOURCES ${PROJECT_SOURCE_DIR}/tests/engine/files/PackFixture.cpp
     LIBS files PkgConfig::MINIZIP ZLIB::ZLIB)
 kelvanor_fuzz_target(inflate LIBS image ZLIB::ZLIB)
+kelvanor_fuzz_target(png RUNS 10000 LIBS image)

@@ -14,3 +14,11 @@ size_t Deflate_CompressBound(size_t length);
 // level means 6, one above 9 means 9. Returns the stream's length, or 0 when the source is
 // longer than 0x7fff0000 bytes or the work tables could not be had.
 size_t Deflate_Compress(const uint8_t* src, size_t srcLength, uint8_t* dst, int level);
+
+// The names the PNG writer and the other image code call the deflater by.
+inline size_t R_DeflateBound(size_t length) {
+    return Deflate_CompressBound(length);
+}
+inline size_t R_Deflate(const uint8_t* src, size_t srcLength, uint8_t* dst, int level) {
+    return Deflate_Compress(src, srcLength, dst, level);
+}

@@ -36,3 +36,9 @@ const char* Inflate_ResultText(int result);
 
 // Adler-32 continued from a running value; callers start from 1.
 uint32_t Adler32_Update(uint32_t adler, const uint8_t* bytes, size_t length);
+
+// The name the PNG reader and the other image code call the inflater by.
+inline int R_Inflate(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t dstLength,
+                     bool verifyChecksum) {
+    return Inflate_Decompress(src, srcLength, dst, dstLength, verifyChecksum);
+}
