@@ -223,7 +223,19 @@ void LoadTGA(const char* name, uint8_t** pixels, int* width, int* height, int64_
     }
     const uint64_t bytesPerPixel = uint64_t(pixelSize) / 8;
     const uint64_t dataStart = 18 + uint64_t(idLength);
-    if (imageType != 10 && size - dataStart < uint64_t(columns) * uint64_t(rows) * bytesPerPixel) {
+    // A grey file of another pixel size would fail at its first pixel; it fails before its
+    // picture is allocated instead.
+    if (pixelSize != 8 && pixelSize != 24 && pixelSize != 32 && columns != 0 && rows != 0) {
+        nuLib::Error("LoadTGA( %s ): illegal pixel_size '%d'\n", name, pixelSize);
+        return;
+    }
+    // A run-length packet of 1 + bytesPerPixel bytes covers at most 128 pixels: a file too
+    // short to cover its picture fails here rather than after a picture of up to 2 GiB was
+    // allocated for it.
+    const uint64_t pixelCount = uint64_t(columns) * uint64_t(rows);
+    const uint64_t leastBytes =
+        imageType != 10 ? pixelCount * bytesPerPixel : (pixelCount + 127) / 128 * (1 + bytesPerPixel);
+    if (size - dataStart < leastBytes) {
         nuLib::Error("LoadTGA( %s ): incomplete file\n", name);
         return;
     }

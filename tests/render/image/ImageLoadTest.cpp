@@ -396,3 +396,19 @@ TEST(ImageLoad, WritingPictures) {
     ASSERT_EQ(host.common.warnings.size(), 1u);
     EXPECT_EQ(host.common.warnings[0], "R_WritePNG( shots/c.png ): invalid argument");
 }
+
+// A few bytes of run-length data cannot cover a huge picture: refused as incomplete before
+// any picture is allocated for it.
+TEST(ImageLoad, TinyRunLengthTGAClaimingAHugePicture) {
+    TestHost host;
+    Bytes file = MakeTGA(1, 1, Bytes(4, 0), 32, false, 10);
+    file.resize(18 + 3);
+    file[12] = file[13] = 0xFF; // 65535 x 8191
+    file[14] = 0xFF;
+    file[15] = 0x1F;
+    file.insert(file.end(), {0xFF, 1, 2, 3, 4});
+    host.fileSystem.AddFile("t/bomb.tga", Str(file));
+    EXPECT_THROW(Load("t/bomb"), nuException);
+    ASSERT_EQ(host.common.errors.size(), 1u);
+    EXPECT_EQ(host.common.errors[0], "LoadTGA( t/bomb.tga ): incomplete file\n");
+}
