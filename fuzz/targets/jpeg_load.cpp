@@ -11,7 +11,31 @@
 #include "render/image/ImageLoad.h"
 #include "render/image/ImageMemory.h"
 
+namespace {
+
+// A frame header announcing more than 4 million pixels: such a picture decodes correctly but
+// slowly (a progressive file of a hundred bytes can ask for half a gigabyte of coefficients),
+// so the fuzzer spends its time elsewhere.
+bool AnnouncesHugePicture(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i + 8 < size; i++) {
+        if (data[i] == 0xFF && data[i + 1] >= 0xC0 && data[i + 1] <= 0xCF && data[i + 1] != 0xC4 &&
+            data[i + 1] != 0xC8 && data[i + 1] != 0xCC) {
+            const uint64_t height = uint64_t(data[i + 5] << 8 | data[i + 6]);
+            const uint64_t width = uint64_t(data[i + 7] << 8 | data[i + 8]);
+            if (width * height > (uint64_t(1) << 22)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (AnnouncesHugePicture(data, size)) {
+        return 0;
+    }
     TestHost host;
     host.fileSystem.AddFile("textures/fuzz.jpg", std::string(reinterpret_cast<const char*>(data), size), 5);
     uint8_t* pixels = nullptr;

@@ -124,16 +124,27 @@ jpegDecodeResult_t DecodeJpeg(const char* name, const uint8_t* data, size_t leng
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != 4) {
-        nuLib::hostCommon->DWarning("JPG %s is unsupported color depth (%d)", name, cinfo.output_components);
-    }
+    // The size is known from the header: a picture too large is refused before the library
+    // allocates its buffers for it.
+    jpeg_calc_output_dimensions(&cinfo);
     const uint64_t bytes = uint64_t(cinfo.output_width) * cinfo.output_height * 4;
-    if (bytes > 0x7ffffffe || cinfo.output_components > 4) {
+    if (bytes > 0x7ffffffe) {
         *tooLargeWidth = int(cinfo.output_width);
         *tooLargeHeight = int(cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return JPEG_TOO_LARGE;
+    }
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != 4) {
+        nuLib::hostCommon->DWarning("JPG %s is unsupported color depth (%d)", name, cinfo.output_components);
+    }
+    // Rows are laid out by the reported component count; more than 4 would not fit.
+    if (cinfo.output_components > 4) {
+        std::snprintf(err.message, sizeof(err.message), "unsupported component count %d",
+                      cinfo.output_components);
+        jpeg_destroy_decompress(&cinfo);
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", err.message);
+        return JPEG_BROKEN;
     }
     picture = static_cast<uint8_t*>(R_StaticAlloc(size_t(bytes)));
     const size_t rowBytes = size_t(cinfo.output_width) * size_t(cinfo.output_components);
