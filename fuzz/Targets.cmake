@@ -19,7 +19,7 @@ kelvanor_fuzz_target(map_file)
 kelvanor_fuzz_target(entity_strings)
 kelvanor_fuzz_target(pack RUNS 6000 SOURCES ${PROJECT_SOURCE_DIR}/tests/engine/files/PackFixture.cpp
     LIBS files PkgConfig::MINIZIP ZLIB::ZLIB)
-kelvanor_fuzz_target(inflate LIBS image ZLIB::ZLIB)
+kelvanor_fuzz_target(inflate RUNS 8000 LIBS image ZLIB::ZLIB)
 kelvanor_fuzz_target(png RUNS 10000 LIBS image)
 kelvanor_fuzz_target(tga_load RUNS 10000 LIBS image)
 kelvanor_fuzz_target(jpeg_load RUNS 5000 LIBS image)
