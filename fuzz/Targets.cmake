@@ -28,3 +28,7 @@ kelvanor_fuzz_target(pack RUNS 6000 SOURCES ${PROJECT_SOURCE_DIR}/tests/engine/f
     LIBS files PkgConfig::MINIZIP ZLIB::ZLIB)
 kelvanor_fuzz_target(file_values LIBS files)
 kelvanor_fuzz_target(cmd_buffer RUNS 300)
+kelvanor_fuzz_target(inflate RUNS 8000 LIBS image ZLIB::ZLIB)
+kelvanor_fuzz_target(png RUNS 10000 LIBS image)
+kelvanor_fuzz_target(tga_load RUNS 10000 LIBS image)
+kelvanor_fuzz_target(jpeg_load RUNS 5000 LIBS image)
