@@ -25,14 +25,15 @@ capturedImageFile_t* FindFile(imageSourceCapture_t& capture, const char* name) {
 int32_t ReadFromFileSystem(const char* fileName, uint8_t** buffer, int64_t* contentStamp) {
     nuFileSystem* fs = nuLib::hostFileSystem;
     void* data = nullptr;
-    uint32_t timestamp = 0;
+    // A loose file's stamp is its modification time, a pack member's its content stamp.
+    int64_t timestamp = 0;
     const int32_t length =
-        fs != nullptr ? fs->ReadFile(fileName, buffer != nullptr ? &data : nullptr, &timestamp) : -1;
+        fs != nullptr ? fs->ReadFileContentStamp(fileName, buffer != nullptr ? &data : nullptr, &timestamp) : -1;
     if (buffer != nullptr) {
         *buffer = static_cast<uint8_t*>(data);
     }
     if (contentStamp != nullptr) {
-        *contentStamp = length < 0 ? -1 : int64_t(timestamp);
+        *contentStamp = length < 0 ? -1 : timestamp;
     }
     return length;
 }
