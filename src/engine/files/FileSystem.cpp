@@ -8,6 +8,7 @@
 #include "engine/Common.h"
 #include "engine/files/FileSystemLocal.h"
 #include "engine/files/PathSeam.h"
+#include "engine/files/PortablePath.h"
 #include "platform/system/Paths.h"
 
 nuCVar fs_basepath("fs_basepath", "", CVAR_SYSTEM | CVAR_INIT, "");
@@ -139,7 +140,7 @@ void nuFileSystemLocal::Init() {
 
 bool nuFileSystemLocal::CheckGameDir(const char* folder, nuStr& reason) const {
     // A folder name from the command line or a server must stay one folder under its root.
-    if (!fsPathSeam::IsPortableDirectorySegment(folder)) {
+    if (!FS_IsPortableDirectorySegment(folder)) {
         reason = "the folder name is not one portable folder name";
         return false;
     }
