@@ -7,6 +7,7 @@
 
 #include "corelib/List.h"
 #include "engine/files/File.h"
+#include "engine/files/FileSystemLocal.h"
 #include "engine/files/Pack.h"
 #include "engine/files/PackMemberReader.h"
 #include "platform/system/Paths.h"
@@ -105,6 +106,9 @@ std::vector<std::unique_ptr<fsSearchPack>> MountFolderPacks(const char*, const c
     nuStrList names;
     if (Sys_ListFiles(folderPath.c_str(), ".pk4", names) <= 0) {
         return packs;
+    }
+    if (fs_debug.GetBool()) {
+        nuLib::Printf("Found %d pk4 file(s) in %s\n", names.Num(), folderPath.c_str());
     }
     std::vector<nuStr> sorted;
     for (int i = 0; i < names.Num(); i++) {

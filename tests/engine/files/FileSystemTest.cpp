@@ -732,6 +732,7 @@ TEST_F(FileSystemTest, SameNamedPacksOfOneGameFolderUnderTwoRoots) {
     EXPECT_EQ(std::count(order.begin(), order.end(), user + "/basevy/pak0.pk4"), 0);
     EXPECT_EQ(std::count(order.begin(), order.end(), install + "/basevy/pak0.pk4"), 1);
     EXPECT_EQ(std::count(order.begin(), order.end(), user + "/basevy/pak1.pk4"), 1);
+    EXPECT_NE(host.common.printed.find("Found 2 pk4 file(s) in " + install + "/basevy\n"), std::string::npos);
     EXPECT_NE(host.common.printed.find("Dropping pk4 " + user + "/basevy/pak0.pk4: identical to " + install +
                                        "/basevy/pak0.pk4\n"),
               std::string::npos);
