@@ -8,6 +8,7 @@
 #include "engine/Common.h"
 #include "engine/files/FileSystemLocal.h"
 #include "engine/files/PathSeam.h"
+#include "engine/files/PortablePath.h"
 #include "platform/system/Paths.h"
 
 nuCVar fs_basepath("fs_basepath", "", CVAR_SYSTEM | CVAR_INIT, "");
@@ -139,7 +140,7 @@ void nuFileSystemLocal::Init() {
 
 bool nuFileSystemLocal::CheckGameDir(const char* folder, nuStr& reason) const {
     // A folder name from the command line or a server must stay one folder under its root.
-    if (!fsPathSeam::IsPortableDirectorySegment(folder)) {
+    if (!FS_IsPortableDirectorySegment(folder)) {
         reason = "the folder name is not one portable folder name";
         return false;
     }
@@ -239,19 +240,80 @@ void nuFileSystemLocal::MountDirectory(const char* root, const char* folder) {
     mounted.push_back(std::move(entry));
     if (packMounter) {
         const nuStr folderPath = fsPathSeam::BuildOSPath(root, folder, "", false);
-        for (std::unique_ptr<fsSearchPack>& pack : packMounter(root, folder, folderPath.c_str())) {
-            if (pack == nullptr) {
+        std::vector<std::unique_ptr<fsSearchPack>> packs = packMounter(root, folder, folderPath.c_str());
+        // The mounter hands the packs over in search order; they were opened, and are
+        // announced, in name order, each against the ones before it.
+        std::vector<std::unique_ptr<fsSearchPack>> accepted;
+        for (auto it = packs.rbegin(); it != packs.rend(); ++it) {
+            if (*it == nullptr) {
                 continue;
             }
-            nuLib::Printf("Loaded pk4 %s with checksum 0x%x\n", pack->GetOSPath(), pack->GetChecksum());
+            DropDuplicatePacks(**it, folder, accepted);
+            nuLib::Printf("Loaded pk4 %s with checksum 0x%x\n", (*it)->GetOSPath(), (*it)->GetChecksum());
+            accepted.push_back(std::move(*it));
+        }
+        for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
+            if (*it == nullptr) {
+                continue;
+            }
             searchEntry_t packEntry;
-            packEntry.pack = std::move(pack);
+            packEntry.pack = std::move(*it);
             mounted.push_back(std::move(packEntry));
         }
     }
     // The folder goes to the head with its packs right behind it.
     searchPath.insert(searchPath.begin(), std::make_move_iterator(mounted.begin()),
                       std::make_move_iterator(mounted.end()));
+}
+
+namespace {
+
+const char* PackFileName(const char* osPath) {
+    const char* name = osPath;
+    for (const char* p = osPath; *p != '\0'; p++) {
+        if (*p == '/' || *p == '\\') {
+            name = p + 1;
+        }
+    }
+    return name;
+}
+
+} // namespace
+
+void nuFileSystemLocal::DropDuplicatePacks(const fsSearchPack& pack, const char* folder,
+                                           std::vector<std::unique_ptr<fsSearchPack>>& mounting) {
+    const char* name = PackFileName(pack.GetOSPath());
+    // True when the older pack is to be dropped.
+    auto judge = [&](const fsSearchPack& older) {
+        if (nuStr::Icmp(PackFileName(older.GetOSPath()), name) != 0 ||
+            !FS_IsInFolderNamed(older.GetOSPath(), folder)) {
+            return false;
+        }
+        if (older.GetChecksum() == pack.GetChecksum()) {
+            if (fs_debug.GetBool()) {
+                nuLib::Printf("Dropping pk4 %s: identical to %s\n", older.GetOSPath(), pack.GetOSPath());
+            }
+            return true;
+        }
+        if (nuLib::hostCommon != nullptr) {
+            nuLib::hostCommon->DWarning("%s and %s have the same name but different contents; using %s",
+                                        older.GetOSPath(), pack.GetOSPath(), pack.GetOSPath());
+        }
+        return false;
+    };
+    // Packs of this folder opened before it lie nearer the head than the older search path.
+    for (auto it = mounting.rbegin(); it != mounting.rend(); ++it) {
+        if (*it != nullptr && judge(**it)) {
+            it->reset();
+        }
+    }
+    for (auto it = searchPath.begin(); it != searchPath.end();) {
+        if (it->pack != nullptr && judge(*it->pack)) {
+            it = searchPath.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void nuFileSystemLocal::Restart() {

@@ -21,6 +21,7 @@
 #include "engine/CVar.h"
 #include "engine/FileSystem.h"
 #include "engine/files/File.h"
+#include "engine/files/PackMount.h"
 #include "engine/files/PackSeam.h"
 
 // The file system's console variables.
@@ -143,7 +144,7 @@ public:
     // The same; on success the path's file name becomes the one found on disk.
     FILE* FopenCorrectingName(nuStr& osPath, const char* mode);
 
-    // Where the packs of a mounted folder come from; none until the pack code is installed.
+    // Where the packs of a mounted folder come from: the pk4 folder mounter unless replaced.
     void SetPackMounter(fsPackMounter_t mounter) { packMounter = std::move(mounter); }
     // Called on the owner thread whenever another megabyte has been read.
     void SetLoadingScreenUpdate(void (*update)()) { loadingScreenUpdate = update; }
@@ -163,6 +164,11 @@ private:
     void MountSearchPaths();
     void MountGameFolder(const char* folder);
     void MountDirectory(const char* root, const char* folder);
+    // Drops an older pack of the same file name in a folder of the same name when it is
+    // identical to the new one; warns when the two differ (the new one is searched first).
+    // `mounting` are the packs of the folder being mounted, not yet on the search path.
+    void DropDuplicatePacks(const fsSearchPack& pack, const char* folder,
+                            std::vector<std::unique_ptr<fsSearchPack>>& mounting);
     bool NeedsRuntimeBaseUnderMod() const;
     // Whether a game folder named by a setting may be mounted; the reason when not.
     bool CheckGameDir(const char* folder, nuStr& reason) const;
@@ -201,7 +207,7 @@ private:
     bool pureRestartRequested = false;
     int dirCacheCount = 0;
 
-    fsPackMounter_t packMounter;
+    fsPackMounter_t packMounter = MountFolderPacks;
 
     nuStr osPathBuffer;       // the last answer of BuildOSPath and RelativePathToOSPath
     nuStr relativePathBuffer; // the last answer of OSPathToRelativePath

@@ -14,6 +14,7 @@
 #include "engine/Common.h"
 #include "engine/files/FileSystemLocal.h"
 #include "engine/files/PathSeam.h"
+#include "engine/files/PortablePath.h"
 #include "platform/system/Paths.h"
 
 namespace {
@@ -48,7 +49,7 @@ void SplitPath(const nuStr& path, nuStr& folder, nuStr& name) {
 //
 
 bool nuFileSystemLocal::IsSafeRelativePath(const char* relativePath, const char** reason) const {
-    if (!fsPathSeam::ValidatePortablePath(relativePath, reason)) {
+    if (!FS_ValidatePortablePath(relativePath, reason)) {
         return false;
     }
     const int length = static_cast<int>(std::strlen(relativePath));
@@ -72,34 +73,12 @@ bool nuFileSystemLocal::IsSafeRelativePath(const char* relativePath, const char*
 }
 
 bool nuFileSystemLocal::StaysInside(const char* root, const char* osPath) {
-    char rootReal[PATH_MAX];
-    if (realpath(root, rootReal) == nullptr) {
-        // A root that does not exist yet holds no links to follow.
-        return errno == ENOENT;
+    struct stat info;
+    if (stat(root, &info) != 0 && errno == ENOENT) {
+        // A root that does not exist yet holds no links to follow; the write creates it.
+        return true;
     }
-    // The nearest part of the path that exists, followed through its links. A link whose
-    // target is missing would be followed by the open and create its target: refused.
-    nuStr probe = osPath;
-    char real[PATH_MAX];
-    for (;;) {
-        struct stat info;
-        if (lstat(probe.c_str(), &info) == 0) {
-            if (realpath(probe.c_str(), real) == nullptr) {
-                return false;
-            }
-            break;
-        }
-        const int slash = probe.FindLast('/');
-        if (slash <= 0) {
-            return false;
-        }
-        probe = probe.MidCopy(0, slash);
-    }
-    const size_t rootLength = std::strlen(rootReal);
-    if (std::strncmp(real, rootReal, rootLength) != 0) {
-        return false;
-    }
-    return real[rootLength] == '\0' || real[rootLength] == '/' || (rootLength == 1 && rootReal[0] == '/');
+    return FS_OSPathIsUnderRoot(root, osPath);
 }
 
 //

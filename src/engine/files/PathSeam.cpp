@@ -1,7 +1,7 @@
-// The path rules behind the file system's seam (see PathSeam.h). A path is scanned once,
-// left to right, so the reason given is the first fault in path order.
+// The OS-path side of the file system's paths (see PathSeam.h).
 
 #include "engine/files/PathSeam.h"
+#include "engine/files/PortablePath.h"
 
 #include <cstring>
 
@@ -9,126 +9,6 @@
 #include "platform/system/Paths.h"
 
 namespace fsPathSeam {
-
-namespace {
-
-bool IsAsciiEqualNoCase(const char* a, const char* b, int length) {
-    return nuStr::Icmpn(a, b, length) == 0;
-}
-
-// Device names that the other platform this data travels to opens as devices, whatever
-// the extension: con, prn, aux, nul, com1-9 and lpt1-9 (with the superscript digits of the
-// 8-bit and UTF-8 forms).
-bool IsWindowsDeviceName(const char* segment, int length) {
-    int stem = 0;
-    while (stem < length && segment[stem] != '.') {
-        stem++;
-    }
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(segment);
-    if (stem == 3) {
-        return IsAsciiEqualNoCase(segment, "con", 3) || IsAsciiEqualNoCase(segment, "prn", 3) ||
-               IsAsciiEqualNoCase(segment, "aux", 3) || IsAsciiEqualNoCase(segment, "nul", 3);
-    }
-    const bool port =
-        stem >= 4 && (IsAsciiEqualNoCase(segment, "com", 3) || IsAsciiEqualNoCase(segment, "lpt", 3));
-    if (port && stem == 4) {
-        return (s[3] >= '1' && s[3] <= '9') || s[3] == 0xB9 || s[3] == 0xB2 || s[3] == 0xB3;
-    }
-    if (port && stem == 5) {
-        return s[3] == 0xC2 && (s[4] == 0xB9 || s[4] == 0xB2 || s[4] == 0xB3);
-    }
-    return false;
-}
-
-bool IsNonPortableChar(unsigned char c) {
-    return (c >= 1 && c <= 31) || c == '"' || c == '*' || c == '<' || c == '>' || c == '?' || c == '|';
-}
-
-const char* CheckSegment(const char* segment, int length) {
-    if (length == 0) {
-        return "path contains an empty segment";
-    }
-    if ((length == 1 && segment[0] == '.') || (length == 2 && segment[0] == '.' && segment[1] == '.')) {
-        return "path contains a dot directory segment";
-    }
-    if (segment[0] == ' ' || segment[length - 1] == '.' || segment[length - 1] == ' ') {
-        return "path segment starts or ends in a character normalized by Windows";
-    }
-    if (IsWindowsDeviceName(segment, length)) {
-        return "path contains a Windows device name";
-    }
-    return nullptr;
-}
-
-} // namespace
-
-bool ValidatePortablePath(const char* relativePath, const char** reason) {
-    const char* failure = nullptr;
-    if (relativePath == nullptr || relativePath[0] == '\0') {
-        failure = "path is empty";
-    } else if (relativePath[0] == '/' || relativePath[0] == '\\') {
-        failure = "path is rooted";
-    } else {
-        int segmentStart = 0;
-        for (int i = 0;; i++) {
-            const unsigned char c = static_cast<unsigned char>(relativePath[i]);
-            if (c == ':' || c == '\\') {
-                failure = "path contains an OS path separator or volume marker";
-                break;
-            }
-            if (IsNonPortableChar(c)) {
-                failure = "path contains a non-portable filename character";
-                break;
-            }
-            if (c == '/' || c == '\0') {
-                failure = CheckSegment(relativePath + segmentStart, i - segmentStart);
-                if (failure != nullptr || c == '\0') {
-                    break;
-                }
-                segmentStart = i + 1;
-            }
-        }
-    }
-    if (reason != nullptr) {
-        *reason = failure;
-    }
-    return failure == nullptr;
-}
-
-bool IsPortableDirectorySegment(const char* name) {
-    if (name == nullptr || name[0] == '\0') {
-        return false;
-    }
-    const int length = static_cast<int>(std::strlen(name));
-    if (length > 255) {
-        return false;
-    }
-    for (int i = 0; i < length; i++) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (IsNonPortableChar(c) || c == '/' || c == ':' || c == '\\') {
-            return false;
-        }
-    }
-    return CheckSegment(name, length) == nullptr;
-}
-
-bool HasDotDotSegment(const char* path) {
-    if (path == nullptr) {
-        return false;
-    }
-    const char* segment = path;
-    for (const char* p = path;; p++) {
-        if (*p == '/' || *p == '\\' || *p == '\0') {
-            if (p - segment == 2 && segment[0] == '.' && segment[1] == '.') {
-                return true;
-            }
-            if (*p == '\0') {
-                return false;
-            }
-            segment = p + 1;
-        }
-    }
-}
 
 nuStr BuildOSPath(const char* base, const char* game, const char* relativePath, bool resolveCase) {
     nuStr path = base != nullptr ? base : "";
@@ -173,7 +53,7 @@ nuStr BuildOSPath(const char* base, const char* game, const char* relativePath, 
 }
 
 void CreateOSPath(const char* osPath) {
-    if (osPath == nullptr || HasDotDotSegment(osPath) || std::strstr(osPath, "::") != nullptr) {
+    if (osPath == nullptr || FS_HasDotDotSegment(osPath) || std::strstr(osPath, "::") != nullptr) {
         return;
     }
     nuStr path = osPath;

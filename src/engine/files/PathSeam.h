@@ -1,26 +1,13 @@
 #pragma once
-// The path rules the file system calls, behind one seam: whether a game-relative path or a
-// mod folder name is safe, how a game path becomes an operating-system path, the creation
-// of parent folders and the letter-case resolution on case-sensitive disks.
-//
-// The portable-path code proper (FS_ValidatePortablePath, FS_IsPortableDirectorySegment,
-// nuFileSystem::BuildOSPath and its companions) is written beside this in its own files;
-// until it is in, these carry the same rules, so the file system is safe on its own. Once
-// it is, each function here forwards to it and the service code does not change.
+// How a game path becomes an operating-system path, the creation of parent folders and the
+// letter-case resolution on case-sensitive disks. Whether a game path or a mod folder name is
+// safe is the portable-path code's (PortablePath.h).
 //
 // Operating-system paths use '/' on this platform.
 
 #include "corelib/Str.h"
 
 namespace fsPathSeam {
-
-// True when the game-relative path passes the portable-path rules; otherwise false and a
-// static reason in plain words ("path contains a dot directory segment").
-bool ValidatePortablePath(const char* relativePath, const char** reason);
-// True when the name is one portable folder name (a mod folder).
-bool IsPortableDirectorySegment(const char* name);
-// True when a segment split at '/' or '\' is exactly "..".
-bool HasDotDotSegment(const char* path);
 
 // base + game folder + relative path, '/' between the parts, every '\' turned into '/'.
 // With `resolveCase`, folders spelled with upper-case letters that do not exist as

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "FilesTestUtil.h"
+#include "PackFixture.h"
 #include "TestHost.h"
 #include "engine/files/FileSystemLocal.h"
 
@@ -575,6 +577,174 @@ TEST_F(FileSystemTest, FilenameCompareAndRelativePathsOfOSPaths) {
     }
     EXPECT_EQ(host.common.developerWarnings.back(),
               "nuFileSystem::OSPathToRelativePath failed on /x/database/y");
+}
+
+//
+// Pk4 packs mounted from the game folders
+//
+
+TEST_F(FileSystemTest, PackMembersAreReadThroughTheService) {
+    const std::string map(120000, 'm');
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak0.pk4",
+                              {{"maps/a.map", map}, {"Sound\\Door.ogg", "door", true}, {"empty.txt", ""}}));
+    Start();
+
+    std::vector<std::string> order = fileSystem.DescribeSearchPath();
+    const auto at = std::find(order.begin(), order.end(), install + "/basevy");
+    ASSERT_NE(at, order.end());
+    ASSERT_NE(at + 1, order.end());
+    EXPECT_EQ(*(at + 1), install + "/basevy/pak0.pk4");
+    EXPECT_NE(host.common.printed.find("Loaded pk4 " + install + "/basevy/pak0.pk4 with checksum 0x"),
+              std::string::npos);
+
+    nuFile* file = fileSystem.OpenFileRead("MAPS/A.map", FSFLAG_SEARCH_DIRS | FSFLAG_SEARCH_PAKS);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::string(file->GetFullPath()), install + "/basevy/pak0.pk4/MAPS/A.map");
+    EXPECT_EQ(file->Length(), 120000);
+    EXPECT_LT(file->ContentStamp(), -1);
+    std::string bytes(120000, '\0');
+    EXPECT_EQ(file->Read(bytes.data(), 120000), 120000);
+    EXPECT_EQ(bytes, map);
+    fileSystem.CloseFile(file);
+
+    EXPECT_EQ(ReadWhole("maps/a.map"), map);
+    EXPECT_EQ(ReadWhole("sound/door.ogg"), "door");
+    EXPECT_EQ(ReadWhole("empty.txt"), "");
+    EXPECT_EQ(ReadWhole("maps/b.map"), "<missing>");
+}
+
+TEST_F(FileSystemTest, PacksAndLooseFilesAreSearchedInOrder) {
+    // Name order is pak10, pak0, pak1, zz (wider numbers first); the last is searched first,
+    // every loose folder before its own packs, and the install root before the user's.
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak10.pk4", {{"a.txt", "pak10"}, {"d.txt", "pak10"}}));
+    ASSERT_TRUE(WritePackFile(
+        install + "/basevy/pak0.pk4",
+        {{"a.txt", "pak0"}, {"b.txt", "pak0"}, {"c.txt", "pak0"}, {"e.txt", "pak0"}, {"f.txt", "pak0"}}));
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak1.pk4", {{"a.txt", "pak1"}, {"b.txt", "pak1"}}));
+    ASSERT_TRUE(WritePackFile(install + "/basevy/zz.pk4", {{"g.txt", "zz"}, {"h.txt", "zz"}}));
+    WriteBytes(install + "/basevy/c.txt", "loose install");
+    WriteBytes(user + "/basevy/e.txt", "loose user");
+    WriteBytes(user + "/basevy/h.txt", "loose user");
+    ASSERT_TRUE(WritePackFile(user + "/basevy/pak0.pk4", {{"g.txt", "user pak0"}, {"i.txt", "user pak0"}}));
+    WriteBytes(install + "/base/f.txt", "loose base");
+    WriteBytes(install + "/base/i.txt", "loose base");
+    Start();
+
+    const struct {
+        const char* path;
+        const char* from;
+    } cases[] = {
+        {"a.txt", "pak1"},          // the last numbered pack wins
+        {"b.txt", "pak1"},          // over an earlier one
+        {"d.txt", "pak10"},         // two digits sort before one
+        {"c.txt", "loose install"}, // a folder beats its packs
+        {"e.txt", "pak0"},          // the install root's packs beat the user's folder
+        {"h.txt", "zz"},            // a named pack is searched before the numbered ones
+        {"g.txt", "zz"},            // and before another root's pack of the same member
+        {"f.txt", "pak0"},          // the game folder's packs beat base's loose files
+        {"i.txt", "user pak0"},     // and so do the user root's
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadWhole(c.path), c.from) << c.path;
+    }
+    std::vector<std::string> order = fileSystem.DescribeSearchPath();
+    const auto at = std::find(order.begin(), order.end(), install + "/basevy");
+    ASSERT_LT(at + 4, order.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + 5),
+              (std::vector<std::string>{install + "/basevy", install + "/basevy/zz.pk4",
+                                        install + "/basevy/pak1.pk4", install + "/basevy/pak0.pk4",
+                                        install + "/basevy/pak10.pk4"}));
+}
+
+TEST_F(FileSystemTest, PackMemberNamesThatAreNotPortableAreNeverReached) {
+    // Each member name folds (':' and '\\' as '/') to a game path the service accepts, so
+    // only the pack's own refusal keeps it out of reach.
+    const struct {
+        const char* member;
+        const char* asked;
+        const char* warned; // the member as the warning names it: folded
+    } cases[] = {
+        {"maps/b.map:stream", "maps/b.map/stream", "Ignoring file 1 'maps/b.map:stream'"},
+        {"C:maps/c.map", "c/maps/c.map", "Ignoring file 2 'c:maps/c.map'"},
+        {"maps\\d.map:x", "maps/d.map/x", "Ignoring file 3 'maps/d.map:x'"},
+    };
+    std::vector<packEntry_t> entries = {{"maps/safe.map", "safe"}};
+    for (const auto& c : cases) {
+        entries.push_back({c.member, "hidden"});
+    }
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak0.pk4", entries));
+    Start();
+
+    EXPECT_EQ(ReadWhole("maps/safe.map"), "safe");
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadWhole(c.asked), "<missing>") << c.member;
+        EXPECT_EQ(fileSystem.OpenFileRead(c.asked, FSFLAG_SEARCH_DIRS | FSFLAG_SEARCH_PAKS), nullptr)
+            << c.member;
+        const bool warned =
+            std::any_of(host.common.developerWarnings.begin(), host.common.developerWarnings.end(),
+                        [&](const std::string& w) { return w.rfind(c.warned, 0) == 0; });
+        EXPECT_TRUE(warned) << c.member << "\n" << testing::PrintToString(host.common.developerWarnings);
+    }
+}
+
+TEST_F(FileSystemTest, DamagedPacksAreRefusedAndTheRestMount) {
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak0.pk4", {{"a.txt", "pak0"}}));
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak2.pk4", {{"c.txt", "pak2"}}));
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak1.pk4", {{"a.txt", "pak1"}, {"b.txt", "pak1"}}));
+    const std::string damaged = install + "/basevy/pak1.pk4";
+    std::string bytes = ReadWholeFile(damaged);
+    const zipLayout_t layout = ReadZipLayout(bytes);
+    ASSERT_NE(layout.endRecord, std::string::npos);
+    // The end record's central-directory offset points past the file.
+    PutLittle32(bytes, layout.endRecord + 16, static_cast<uint32_t>(bytes.size() + 1000));
+    ASSERT_TRUE(WriteWholeFile(damaged, bytes));
+    ASSERT_TRUE(WriteWholeFile(install + "/basevy/junk.pk4", "this is not an archive"));
+    Start();
+
+    EXPECT_EQ(ReadWhole("a.txt"), "pak0");
+    EXPECT_EQ(ReadWhole("b.txt"), "<missing>");
+    EXPECT_EQ(ReadWhole("c.txt"), "pak2");
+    const std::vector<std::string> order = fileSystem.DescribeSearchPath();
+    EXPECT_EQ(std::count(order.begin(), order.end(), damaged), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), install + "/basevy/junk.pk4"), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), install + "/basevy/pak2.pk4"), 1);
+    for (const std::string& path : {damaged, install + "/basevy/junk.pk4"}) {
+        const bool warned =
+            std::any_of(host.common.developerWarnings.begin(), host.common.developerWarnings.end(),
+                        [&](const std::string& w) { return w.find(path) != std::string::npos; });
+        EXPECT_TRUE(warned) << path << "\n" << testing::PrintToString(host.common.developerWarnings);
+    }
+}
+
+TEST_F(FileSystemTest, SameNamedPacksOfOneGameFolderUnderTwoRoots) {
+    // Identical: the older (the user root's, mounted first) is dropped. Different: both stay,
+    // with a warning, and the install root's is searched first.
+    const std::vector<packEntry_t> same = {{"a.txt", "same"}};
+    std::filesystem::create_directories(user + "/basevy");
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak0.pk4", same));
+    ASSERT_TRUE(WritePackFile(user + "/basevy/pak0.pk4", same));
+    ASSERT_TRUE(WritePackFile(install + "/basevy/pak1.pk4", {{"b.txt", "install"}}));
+    ASSERT_TRUE(WritePackFile(user + "/basevy/pak1.pk4", {{"b.txt", "user"}, {"u.txt", "user"}}));
+    fs_debug.SetInteger(1);
+    Start();
+
+    const std::vector<std::string> order = fileSystem.DescribeSearchPath();
+    EXPECT_EQ(std::count(order.begin(), order.end(), user + "/basevy/pak0.pk4"), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), install + "/basevy/pak0.pk4"), 1);
+    EXPECT_EQ(std::count(order.begin(), order.end(), user + "/basevy/pak1.pk4"), 1);
+    EXPECT_NE(host.common.printed.find("Found 2 pk4 file(s) in " + install + "/basevy\n"), std::string::npos);
+    EXPECT_NE(host.common.printed.find("Dropping pk4 " + user + "/basevy/pak0.pk4: identical to " + install +
+                                       "/basevy/pak0.pk4\n"),
+              std::string::npos);
+    const std::string older = user + "/basevy/pak1.pk4";
+    const std::string newer = install + "/basevy/pak1.pk4";
+    EXPECT_NE(
+        std::find(host.common.developerWarnings.begin(), host.common.developerWarnings.end(),
+                  older + " and " + newer + " have the same name but different contents; using " + newer),
+        host.common.developerWarnings.end());
+    EXPECT_EQ(ReadWhole("a.txt"), "same");
+    EXPECT_EQ(ReadWhole("b.txt"), "install");
+    EXPECT_EQ(ReadWhole("u.txt"), "user");
 }
 
 } // namespace
