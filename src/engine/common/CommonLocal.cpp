@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corelib/Dict.h"
+#include "corelib/Heap.h"
 #include "corelib/Lib.h"
 #include "corelib/simd/SIMD.h"
 #include "corelib/simd/SIMDTest.h"
@@ -29,6 +30,7 @@
 #include "platform/input/Mouse.h"
 #include "platform/input/Rumble.h"
 #include "platform/system/Main.h"
+#include "platform/system/Threads.h"
 
 void Common_ResetPrintState();
 
@@ -402,7 +404,20 @@ void nuCommonLocal::RegisterCommonCommands() {
                           "lists all keys used by dictionaries");
     cmdSystem->AddCommand("listDictValues", nuDict::ListValues_f, CMD_FL_SYSTEM | CMD_FL_CHEAT,
                           "lists all values used by dictionaries");
+    cmdSystem->AddCommand("memoryDump", Mem_DumpCommand, CMD_FL_SYSTEM | CMD_FL_CHEAT,
+                          "creates a memory dump");
+    cmdSystem->AddCommand("memoryDumpCompressed", Mem_DumpCompressedCommand, CMD_FL_SYSTEM | CMD_FL_CHEAT,
+                          "creates a compressed memory dump");
     cmdSystem->AddCommand("testSIMD", nuSIMD::Test_f, CMD_FL_SYSTEM | CMD_FL_CHEAT, "test SIMD code");
+    // The self-test times code: it runs at raised priority and shows each line as it prints.
+    simdTestHooks_t hooks;
+    hooks.setTimeCritical = Sys_SetCurrentThreadTimeCritical;
+    hooks.setRedrawOnPrint = [](bool on) {
+        if (nuLib::hostCommon != nullptr) {
+            nuLib::hostCommon->SetStateValue2(on);
+        }
+    };
+    nuSIMD::SetTestHooks(hooks);
     cmdSystem->AddCommand("startBuild", DoNothing_f, CMD_FL_SYSTEM | CMD_FL_CHEAT,
                           "prepares to make a build");
 }

@@ -1,8 +1,15 @@
 #include "platform/input/Rumble.h"
 
 #include "corelib/Lib.h"
+#include "engine/CVar.h"
 #include "engine/CVarSystem.h"
 #include "platform/system/Clock.h"
+
+// Read by name below, like the other input settings the mixer consults, so the mixer also
+// runs under a host that brings its own variables.
+nuCVar
+    in_joystickRumbleLog("in_joystickRumbleLog", "0", CVAR_BOOL | CVAR_SYSTEM,
+                         "print each gameplay rumble pulse and the mixed level it sends to the controller");
 
 namespace {
 

@@ -123,6 +123,25 @@ bool ValidSection(int index, const char* operation) {
 
 } // namespace
 
+void Sys_SetCurrentThreadTimeCritical(bool on) {
+    // One raise at a time: the self-test that asks for it runs on one thread.
+    static thread_local bool raised = false;
+    static thread_local int savedNice = 0;
+    const id_t self = static_cast<id_t>(Sys_GetCurrentThreadId());
+    if (on && !raised) {
+        errno = 0;
+        const int current = getpriority(PRIO_PROCESS, self);
+        if (current == -1 && errno != 0) {
+            return;
+        }
+        savedNice = current;
+        raised = setpriority(PRIO_PROCESS, self, -20) == 0;
+    } else if (!on && raised) {
+        setpriority(PRIO_PROCESS, self, savedNice);
+        raised = false;
+    }
+}
+
 uint32_t Sys_GetCurrentThreadId() {
     return static_cast<uint32_t>(gettid());
 }

@@ -55,6 +55,10 @@ bool Sys_ThreadStopRequested();
 // The calling thread's registered name and index, or "main" and -1.
 const char* Sys_CurrentThreadName(int* index = nullptr);
 
+// Raises the calling thread's priority as far as the system lets an ordinary user (true),
+// or puts back the priority it had before (false). Without the rights it stays as it was.
+void Sys_SetCurrentThreadTimeCritical(bool on);
+
 // The wake event: manual reset, not signalled at start. The waiter resets it after waking.
 void Sys_TriggerWakeEvent();
 void Sys_WaitWakeEvent();

@@ -10,17 +10,18 @@
 #include "corelib/Lib.h"
 #include "corelib/Str.h"
 #include "engine/CVarSystem.h"
+#include "engine/CmdSystem.h"
 #include "engine/NativeRoute.h"
 #include "platform/console/ConsoleWindow.h"
 #include "platform/input/Controllers.h"
-#include "platform/video/Display.h"
 #include "platform/input/EventPump.h"
 #include "platform/input/Input.h"
-#include "platform/video/MainWindow.h"
 #include "platform/input/NativeInput.h"
 #include "platform/system/Output.h"
-#include "platform/video/SDLVideo.h"
 #include "platform/system/SysCVars.h"
+#include "platform/video/Display.h"
+#include "platform/video/MainWindow.h"
+#include "platform/video/SDLVideo.h"
 #include "platform/video/WindowDevCommands.h"
 #include "platform/video/WindowPlacement.h"
 
@@ -246,8 +247,13 @@ bool Sys_InitVideo() {
 
     Sys_ApplySteamDeckFrameCap();
 
-    // The command system registers the table of Sys_VideoCommands; it is offered once.
-    video.commandsRegistered = true;
+    // A renderer reload brings video up again; the commands are registered the first time only.
+    if (!video.commandsRegistered && cmdSystem != nullptr) {
+        for (const sysVideoCommand_t& command : videoCommands) {
+            cmdSystem->AddCommand(command.name, command.handler, command.flags, command.description);
+        }
+        video.commandsRegistered = true;
+    }
     if (!video.displaysPrinted) {
         video.displaysPrinted = true;
         Sys_PrintDisplays();

@@ -1,6 +1,7 @@
 // Threads, the registry, the wake event and the critical sections, with real threads.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -205,4 +206,30 @@ TEST_F(ThreadsTest, ASectionOutsideTheFourIsRefusedWithAWarning) {
     ASSERT_EQ(host.common.warnings.size(), 2u);
     EXPECT_EQ(host.common.warnings[0], "Sys_EnterCriticalSection: no critical section 4");
     EXPECT_EQ(host.common.warnings[1], "Sys_LeaveCriticalSection: no critical section -1");
+}
+
+namespace {
+
+int CurrentNice() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(Sys_GetCurrentThreadId()));
+}
+
+} // namespace
+
+TEST(ThreadPriority, TimeCriticalRaisesAtMostOnceAndRestoresThePriorityItFound) {
+    // On a thread of its own, so that the test's main thread keeps its priority whatever happens.
+    std::thread([] {
+        // Start from a lowered priority, which any user may set, so that raising is seen.
+        ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(Sys_GetCurrentThreadId()), 5), 0);
+        const int before = CurrentNice();
+        Sys_SetCurrentThreadTimeCritical(true);
+        const int raised = CurrentNice();
+        EXPECT_LE(raised, before) << "raising never lowers";
+        Sys_SetCurrentThreadTimeCritical(true);
+        EXPECT_EQ(CurrentNice(), raised) << "a second raise changes nothing";
+        Sys_SetCurrentThreadTimeCritical(false);
+        EXPECT_EQ(CurrentNice(), before);
+        Sys_SetCurrentThreadTimeCritical(false);
+        EXPECT_EQ(CurrentNice(), before) << "a second restore changes nothing";
+    }).join();
 }
