@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "corelib/Str.h"
+#include "engine/common/CommonLocal.h"
 
 class nuCVar;
 
@@ -33,14 +34,6 @@ extern nuCVar r_vyrneDefaultsMigrated;
 extern nuCVar ui_retainedDefaultMigrated;
 extern nuCVar com_skipRenderer;
 extern nuCVar net_serverDedicated;
-
-// Tool bits of the common object's tool flags that the start-up tool switches set.
-enum toolFlag_t : uint32_t {
-    TOOL_EDITOR = 0x2,
-    TOOL_GUIEDITOR = 0x4,
-    TOOL_DEBUGGER = 0x8,
-    TOOL_MATERIALEDITOR = 0x10000,
-};
 
 // The first-launch marker under the save path: present once a launch completed.
 constexpr const char* FIRST_LAUNCH_MARKER = "config.spec";
