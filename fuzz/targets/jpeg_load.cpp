@@ -7,9 +7,8 @@
 
 #include <string>
 
-#include "FuzzSupport.h"
+#include "ImageLoadFuzz.h"
 #include "render/image/ImageLoad.h"
-#include "render/image/ImageMemory.h"
 
 namespace {
 
@@ -36,23 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (AnnouncesHugePicture(data, size)) {
         return 0;
     }
-    TestHost host;
-    host.fileSystem.AddFile("textures/fuzz.jpg", std::string(reinterpret_cast<const char*>(data), size), 5);
-    uint8_t* pixels = nullptr;
-    int width = 0, height = 0;
-    int64_t stamp = 0;
-    FuzzGuard([&] { LoadJPG("textures/fuzz.jpg", &pixels, &width, &height, &stamp); });
-    FUZZ_CHECK(host.common.fatalErrors.empty(),
-               "a damaged file ended the program: " +
-                   (host.common.fatalErrors.empty() ? "" : host.common.fatalErrors[0]));
-    if (pixels != nullptr) {
-        FUZZ_CHECK(width > 0 && height > 0,
-                   "picture of " + std::to_string(width) + " x " + std::to_string(height));
-        // Touch the last pixel: the buffer must hold the whole picture.
-        volatile uint8_t last = pixels[size_t(width) * size_t(height) * 4 - 1];
-        (void)last;
-        R_StaticFree(pixels);
-    }
-    FUZZ_CHECK(host.fileSystem.readBuffers == 0, "a file buffer was not given back");
+    FuzzImageLoader(LoadJPG, "textures/fuzz.jpg", data, size);
     return 0;
 }
